@@ -12,9 +12,9 @@ packages=(
   libclang-rt-14-dev
   # the desktop shell and the host's libraries
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libcurl4-openssl-dev
-  libsodium-dev nlohmann-json3-dev libx11-dev
+  libsodium-dev nlohmann-json3-dev libsoup-3.0-dev libx11-dev
   # tests and benchmarks
-  googletest libgtest-dev libbenchmark-dev xvfb xauth chromium
+  googletest libgtest-dev libbenchmark-dev xvfb xauth chromium tzdata
   # the page
   nodejs npm
 )
