@@ -1,0 +1,19 @@
+// Where Claude Code keeps its transcripts, and the platform seam that finds the user's home.
+#pragma once
+
+#include <string>
+
+namespace tallywise {
+
+// The separator the transcript paths are joined with on this platform.
+inline constexpr char kPathSeparator = '/';
+
+// The user's home folder: $HOME when set and not empty, else the password database's entry
+// for the current user, else "." (the working directory). Never fails. Any thread.
+std::string profileFolder();
+
+// profileFolder() + "/.claude/projects". Computed afresh on every call (the commands never
+// cache it), neither created nor checked for existence. Any thread.
+std::string projectsRoot();
+
+}  // namespace tallywise

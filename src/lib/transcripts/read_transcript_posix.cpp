@@ -1,0 +1,70 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "os_error.h"
+#include "read_transcript.h"
+#include "utf8.h"
+
+namespace tallywise {
+namespace {
+
+class File {
+ public:
+  explicit File(int fd) : fd_(fd) {}
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File() {
+    if (fd_ >= 0) close(fd_);
+  }
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Reads into [data, data + size) until it is full or the file ends; the count read, or -1.
+ssize_t readFully(int fd, char* data, std::size_t size) {
+  std::size_t filled = 0;
+  while (filled < size) {
+    const ssize_t got = read(fd, data + filled, size - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  return static_cast<ssize_t>(filled);
+}
+
+}  // namespace
+
+Result<ReadChunk> readTranscriptFrom(const std::string& path, std::uint64_t offset) {
+  // Non-blocking so that a named pipe among the transcripts cannot stall the caller; POSIX
+  // opens never lock out the writer, so Claude Code may keep appending meanwhile.
+  const File file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (file.fd() < 0) return Failure{describeOsError(errno)};
+  struct stat status {};
+  if (fstat(file.fd(), &status) != 0) return Failure{describeOsError(errno)};
+  if (lseek(file.fd(), static_cast<off_t>(offset), SEEK_SET) < 0) return Failure{describeOsError(errno)};
+
+  const auto length = static_cast<std::uint64_t>(status.st_size);
+  std::string bytes(length > offset ? length - offset : 0, '\0');
+  ssize_t got = readFully(file.fd(), bytes.data(), bytes.size());
+  if (got < 0) return Failure{describeOsError(errno)};
+  std::size_t filled = static_cast<std::size_t>(got);
+  // The file may have grown since it was measured: read on to its end as it is now. A probe
+  // is what finds the end without allocating beyond the measured length.
+  if (filled == bytes.size()) {
+    char probe[64 * 1024];
+    while ((got = readFully(file.fd(), probe, sizeof probe)) > 0) bytes.append(probe, static_cast<std::size_t>(got));
+    if (got < 0) return Failure{describeOsError(errno)};
+    filled = bytes.size();
+  }
+  bytes.resize(filled);
+  return ReadChunk{decodeUtf8Lossy(std::move(bytes)), offset + filled};
+}
+
+}  // namespace tallywise
