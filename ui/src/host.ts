@@ -1,0 +1,129 @@
+// The page's one door to the host: named commands and host events. Two transports carry them:
+// inside the app, the page's own origin (the app's URI scheme) answers POST /ipc/<command> and
+// the host calls window.__tallywiseEvent; under tallywise-devserver, the same requests carry
+// the run's token and events arrive as server-sent events from /events.
+//
+// Every rejection value is a text: the host's error text for a failed command, or a short
+// description of a transport failure.
+
+import { installLinkOpener } from './linkOpener';
+
+declare global {
+  interface Window {
+    /** Installed by this module; the app host calls it with each event it broadcasts. */
+    __tallywiseEvent?: (event: string, payload: unknown) => void;
+  }
+}
+
+/** Ends a subscription made with listen. Calling it again does nothing. */
+export type Unsubscribe = () => void;
+
+const APP_SCHEME = 'tallywise:';
+const TOKEN_HEADER = 'X-Tallywise-Token';
+
+function inApp(): boolean {
+  return window.location.protocol === APP_SCHEME;
+}
+
+/** The dev server's per-run token, passed in the page address; absent inside the app. */
+function devToken(): string {
+  return new URLSearchParams(window.location.search).get('token') ?? '';
+}
+
+function describe(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+/**
+ * Runs the host command `command` with the named arguments `args` and resolves with its JSON
+ * result; rejects with the host's error text (an argument error included).
+ * The result type is the caller's claim: the host's reply is not checked against it.
+ */
+export async function invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+  const headers: Record<string, string> = { 'Content-Type': 'application/json' };
+  if (!inApp()) headers[TOKEN_HEADER] = devToken();
+  let status: number;
+  let text: string;
+  try {
+    const response = await fetch(`/ipc/${encodeURIComponent(command)}`, {
+      method: 'POST',
+      headers,
+      body: JSON.stringify(args),
+    });
+    status = response.status;
+    text = await response.text();
+  } catch (error) {
+    throw `could not reach the host: ${describe(error)}`;
+  }
+  let value: unknown;
+  try {
+    value = JSON.parse(text);
+  } catch {
+    throw `the host's reply to ${command} is not JSON (status ${status})`;
+  }
+  if (status === 200) return value as T;
+  throw typeof value === 'string' ? value : `the host refused ${command} (status ${status})`;
+}
+
+const listeners = new Map<string, Set<(payload: unknown) => void>>();
+const streamedEvents = new Set<string>();
+let eventSource: EventSource | null = null;
+
+function deliver(event: string, payload: unknown): void {
+  for (const callback of [...(listeners.get(event) ?? [])]) callback(payload);
+}
+
+/** Makes sure the transport hands `event` to deliver. */
+function connect(event: string): void {
+  if (inApp()) {
+    window.__tallywiseEvent ??= deliver;
+    return;
+  }
+  eventSource ??= new EventSource(`/events?token=${encodeURIComponent(devToken())}`);
+  if (streamedEvents.has(event)) return;
+  streamedEvents.add(event);
+  eventSource.addEventListener(event, (message: MessageEvent<string>) => {
+    deliver(event, JSON.parse(message.data));
+  });
+}
+
+/** Calls `callback` with the payload of every host event named `event` until unsubscribed. */
+export function listen<T>(event: string, callback: (payload: T) => void): Unsubscribe {
+  const entry = (payload: unknown) => callback(payload as T);
+  let set = listeners.get(event);
+  if (set === undefined) {
+    set = new Set();
+    listeners.set(event, set);
+  }
+  set.add(entry);
+  connect(event);
+  return () => {
+    listeners.get(event)?.delete(entry);
+  };
+}
+
+/** The application's version text, e.g. "0.2.3". */
+export function appVersion(): Promise<string> {
+  return invoke<string>('app_version');
+}
+
+/** Opens `url` (http, https, mailto or tel) in the desktop's default application. */
+export function openUrl(url: string): Promise<null> {
+  return invoke<null>('open_url', { url });
+}
+
+/** Ends the application (app only). */
+export function exitApp(): Promise<null> {
+  return invoke<null>('process_exit');
+}
+
+/** Ends the application and starts it again (app only), as after installing an update. */
+export function restartApp(): Promise<null> {
+  return invoke<null>('process_restart');
+}
+
+if (typeof window !== 'undefined' && inApp()) {
+  installLinkOpener(document, (url) => {
+    openUrl(url).catch(() => undefined); // a link that cannot be opened simply stays closed
+  });
+}
