@@ -1,0 +1,50 @@
+#include "command_table.h"
+
+#include <optional>
+#include <utility>
+
+namespace tallywise {
+namespace {
+
+// The refusal for an argument that is missing or not of its kind, or nothing when it fits.
+std::optional<std::string> checkArgument(std::string_view command, const ArgSpec& spec, const Json& args) {
+  const auto found = args.find(spec.name);
+  const std::string prefix = std::string(command) + ": argument \"" + spec.name + "\" ";
+  if (found == args.end()) return prefix + "is missing";
+  switch (spec.kind) {
+    case ArgKind::text:
+      if (!found->is_string()) return prefix + "must be a text";
+      break;
+    case ArgKind::byteOffset:
+      // Negative numbers parse as signed and fractions or exponents as floating point, so only
+      // a plain non-negative integer is unsigned here.
+      if (!found->is_number_unsigned()) return prefix + "must be a non-negative whole number";
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Command syncCommand(std::string name, std::vector<ArgSpec> args, std::function<CommandResult(const Json& args)> run) {
+  return Command{std::move(name), std::move(args),
+                 [run = std::move(run)](const Json& checked, Reply reply) { reply(run(checked)); }};
+}
+
+void CommandTable::add(Command command) {
+  std::string name = command.name;
+  commands_.insert_or_assign(std::move(name), std::move(command));
+}
+
+void CommandTable::invoke(std::string_view name, std::string_view body, Reply reply) const {
+  const auto command = commands_.find(name);
+  if (command == commands_.end()) return reply(Failure{"unknown command \"" + std::string(name) + "\""});
+  const Json args = body.empty() ? Json::object() : Json::parse(body, nullptr, false);
+  if (!args.is_object()) return reply(Failure{std::string(name) + ": the arguments must be a JSON object"});
+  for (const ArgSpec& spec : command->second.args) {
+    if (auto refusal = checkArgument(name, spec, args)) return reply(Failure{std::move(*refusal)});
+  }
+  command->second.run(args, std::move(reply));
+}
+
+}  // namespace tallywise

@@ -1,0 +1,57 @@
+// The command layer shared by the app and tallywise-devserver: named commands, their argument
+// checking and their result-or-error replies. Knows nothing of GTK, WebKit or HTTP.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json.h"
+#include "result.h"
+
+namespace tallywise {
+
+// A command's outcome: its JSON result, or the error text the page receives as the rejection.
+using CommandResult = Result<Json>;
+// Receives a command's outcome, exactly once, on the main thread.
+using Reply = std::function<void(CommandResult)>;
+
+enum class ArgKind {
+  text,        // a JSON string
+  byteOffset,  // a JSON integer from 0 to 2^64 - 1: no sign, no fraction, no exponent
+};
+
+struct ArgSpec {
+  std::string name;
+  ArgKind kind;
+};
+
+struct Command {
+  std::string name;
+  std::vector<ArgSpec> args;  // all required; members not named here are ignored
+  // Runs with arguments already checked against `args`. Main thread. A command that works off
+  // the main thread hands its outcome back with dispatch() and replies from there.
+  std::function<void(const Json& args, Reply reply)> run;
+};
+
+// A command that finishes before returning: its function's value is the reply.
+Command syncCommand(std::string name, std::vector<ArgSpec> args, std::function<CommandResult(const Json& args)> run);
+
+class CommandTable {
+ public:
+  // Adds (or replaces) the command of that name. Main thread only.
+  void add(Command command);
+
+  // Runs the command `name` with the arguments given as the JSON object text `body` (an empty
+  // body means no arguments). An unknown name, a body that is not a JSON object, or a missing
+  // or mistyped argument is refused with an error reply before the command runs.
+  // Main thread only; `reply` may be called before this returns.
+  void invoke(std::string_view name, std::string_view body, Reply reply) const;
+
+ private:
+  std::map<std::string, Command, std::less<>> commands_;
+};
+
+}  // namespace tallywise

@@ -1,0 +1,19 @@
+// `list_transcripts` and `read_from` as commands, and `app_version`, which both hosts answer.
+#pragma once
+
+#include <vector>
+
+#include "command_table.h"
+
+namespace tallywise {
+
+// list_transcripts (no arguments): the TranscriptInfo list of the projects root as a JSON array.
+// read_from (path: text, offset: byteOffset): {content, nextOffset}, or the error text of the
+// path guard or of the read. Both run to completion on the calling (main) thread and compute
+// the projects root afresh on each call.
+std::vector<Command> transcriptCommands();
+
+// app_version (no arguments): the version text, e.g. "0.2.3".
+Command versionCommand();
+
+}  // namespace tallywise
