@@ -1,0 +1,75 @@
+#include "command_table.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace tallywise {
+namespace {
+
+// Runs `name` with `body` on a table holding one command that records that it ran.
+struct Probe {
+  CommandTable table;
+  bool ran = false;
+
+  Probe() {
+    table.add(syncCommand("read_from", {{"path", ArgKind::text}, {"offset", ArgKind::byteOffset}},
+                          [this](const Json& args) -> CommandResult {
+                            ran = true;
+                            return Json{{"offset", args["offset"]}};
+                          }));
+  }
+
+  CommandResult run(std::string_view name, std::string_view body) {
+    std::optional<CommandResult> outcome;
+    table.invoke(name, body, [&](CommandResult result) { outcome = std::move(result); });
+    EXPECT_TRUE(outcome.has_value()) << "a synchronous command replies before invoke returns";
+    return outcome.value_or(Failure{"no reply"});
+  }
+};
+
+TEST(CommandTable, RefusesBadArgumentsBeforeTheCommandRuns) {
+  const struct {
+    std::string_view body;
+    std::string_view error;
+  } cases[] = {
+      {R"({"offset":0})", R"(read_from: argument "path" is missing)"},
+      {R"({"path":"p"})", R"(read_from: argument "offset" is missing)"},
+      {R"({"path":7,"offset":0})", R"(read_from: argument "path" must be a text)"},
+      {R"({"path":"p","offset":-1})", R"(read_from: argument "offset" must be a non-negative whole number)"},
+      {R"({"path":"p","offset":1.5})", R"(read_from: argument "offset" must be a non-negative whole number)"},
+      {R"({"path":"p","offset":1e3})", R"(read_from: argument "offset" must be a non-negative whole number)"},
+      {R"({"path":"p","offset":"3"})", R"(read_from: argument "offset" must be a non-negative whole number)"},
+      {R"({"path":"p","offset":null})", R"(read_from: argument "offset" must be a non-negative whole number)"},
+      {R"({"path":"p","offset":18446744073709551616})", R"(read_from: argument "offset" must be a non-negative whole number)"},
+      {R"(["p",0])", "read_from: the arguments must be a JSON object"},
+      {R"({"path":"p",)", "read_from: the arguments must be a JSON object"},
+  };
+  for (const auto& c : cases) {
+    Probe probe;
+    const CommandResult result = probe.run("read_from", c.body);
+    ASSERT_FALSE(result.ok()) << c.body;
+    EXPECT_EQ(result.error(), c.error) << c.body;
+    EXPECT_FALSE(probe.ran) << c.body;
+  }
+}
+
+TEST(CommandTable, RunsWithCheckedArgumentsAndIgnoresExtraOnes) {
+  Probe probe;
+  const CommandResult result = probe.run("read_from", R"({"path":"p","offset":18446744073709551615,"extra":true})");
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(result.value()["offset"].get<std::uint64_t>(), 18446744073709551615ULL);
+}
+
+TEST(CommandTable, RefusesUnknownNamesAndTreatsAnEmptyBodyAsNoArguments) {
+  Probe probe;
+  CommandResult unknown = probe.run("read_frm", "{}");
+  ASSERT_FALSE(unknown.ok());
+  EXPECT_EQ(unknown.error(), R"(unknown command "read_frm")");
+  CommandResult empty = probe.run("read_from", "");
+  ASSERT_FALSE(empty.ok());
+  EXPECT_EQ(empty.error(), R"(read_from: argument "path" is missing)");
+}
+
+}  // namespace
+}  // namespace tallywise

@@ -1,0 +1,43 @@
+#include "transcript_name.h"
+
+#include <gtest/gtest.h>
+
+namespace tallywise {
+namespace {
+
+TEST(TranscriptStem, OnlyTheExactLowerCaseExtensionCounts) {
+  const struct {
+    std::string_view name;
+    std::optional<std::string_view> stem;
+  } cases[] = {
+      {"abc.jsonl", "abc"},
+      {"a.b.jsonl", "a.b"},
+      {"..jsonl", "."},
+      {".jsonl", std::nullopt},
+      {"Notes.JSONL", std::nullopt},
+      {"a.jsonl.bak", std::nullopt},
+      {"a.json", std::nullopt},
+      {"jsonl", std::nullopt},
+      {"a.jsonl ", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(transcriptStem(c.name), c.stem) << c.name;
+}
+
+TEST(LiesUnder, ComparesWholeComponents) {
+  const struct {
+    std::string_view path;
+    std::string_view root;
+    bool under;
+  } cases[] = {
+      {"/h/.claude/projects", "/h/.claude/projects", true},
+      {"/h/.claude/projects/p/a.jsonl", "/h/.claude/projects", true},
+      {"/h/.claude/projects2/p/a.jsonl", "/h/.claude/projects", false},
+      {"/h/.claude/project", "/h/.claude/projects", false},
+      {"/h/.claude/settings.json", "/h/.claude/projects", false},
+      {"/anything", "/", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(liesUnder(c.path, c.root), c.under) << c.path << " under " << c.root;
+}
+
+}  // namespace
+}  // namespace tallywise
