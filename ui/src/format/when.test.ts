@@ -1,0 +1,36 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { formatWhen } from './when';
+
+// The zone is set before any Date is made; Node re-reads TZ when it is assigned.
+const savedZone = process.env.TZ;
+const local = (y: number, mo: number, d: number, h = 0, mi = 0) => new Date(y, mo - 1, d, h, mi).getTime();
+
+describe.each([
+  ['America/New_York', 'Dec 31'],
+  ['Asia/Kolkata', 'Jan 1'],
+])('formatWhen in %s', (zone, epochDate) => {
+  beforeAll(() => {
+    process.env.TZ = zone;
+  });
+  afterAll(() => {
+    process.env.TZ = savedZone;
+  });
+
+  it('shows the local time on the current local day and month and day otherwise', () => {
+    const now = local(2026, 3, 5, 14, 30);
+    const cases: Array<[number, string]> = [
+      [local(2026, 3, 5, 0, 5), 'today 00:05'],
+      [local(2026, 3, 5, 9, 5), 'today 09:05'],
+      [local(2026, 3, 5, 23, 59), 'today 23:59'],
+      [local(2026, 3, 4, 23, 59), 'Mar 4'],
+      [local(2025, 12, 25, 12), 'Dec 25'], // no year, however old
+      [local(2026, 3, 5, 12) + 365 * 86_400_000, 'Mar 5'], // same month and day, another year
+    ];
+    for (const [ts, text] of cases) expect(formatWhen(ts, now)).toBe(text);
+  });
+
+  it('gives the epoch its local date', () => {
+    expect(new Date(0).getTimezoneOffset()).not.toBe(0); // the zone really is in force
+    expect(formatWhen(0, local(2026, 3, 5))).toBe(epochDate);
+  });
+});

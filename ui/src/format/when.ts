@@ -1,0 +1,21 @@
+const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
+
+function twoDigits(n: number): string {
+  return String(n).padStart(2, '0');
+}
+
+/**
+ * When a session happened, in the local time zone: "today 09:05" on the day of `nowMs`,
+ * otherwise the month and day ("Mar 4"), never the year. Month names are English whatever the
+ * system's language, so Intl is deliberately not used.
+ */
+export function formatWhen(tsMs: number, nowMs: number): string {
+  const at = new Date(tsMs);
+  const now = new Date(nowMs);
+  const sameDay =
+    at.getFullYear() === now.getFullYear() &&
+    at.getMonth() === now.getMonth() &&
+    at.getDate() === now.getDate();
+  if (sameDay) return `today ${twoDigits(at.getHours())}:${twoDigits(at.getMinutes())}`;
+  return `${MONTHS[at.getMonth()]} ${at.getDate()}`;
+}
