@@ -1,0 +1,60 @@
+#include "scoring.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "number_text.h"
+
+namespace tallywise {
+
+namespace {
+
+constexpr double kMsPerDay = 24.0 * 60 * 60 * 1000;
+
+struct GradeStep {
+  int minScore;
+  std::string_view letter;
+};
+constexpr GradeStep kGrades[] = {{90, "A"}, {80, "B"}, {70, "C"}, {60, "D"}};
+
+}  // namespace
+
+std::optional<int> sessionScore(const SessionSummary& session, const CoachContext& context,
+                                RuleList rules) {
+  int sum = 0;
+  int count = 0;
+  for (const CoachRule* rule : rules) {
+    if (const auto score = rule->scoreSession(session, context)) {
+      sum += *score;
+      ++count;
+    }
+  }
+  if (count == 0) return std::nullopt;
+  return static_cast<int>(roundHalfUp(static_cast<double>(sum) / count));
+}
+
+std::string_view gradeLetter(int score) {
+  for (const GradeStep& step : kGrades) {
+    if (score >= step.minScore) return step.letter;
+  }
+  return "F";
+}
+
+std::optional<int> hygieneScore(const CoachContext& context, std::int64_t now, RuleList rules) {
+  const double halfLifeMs = context.config.recencyHalfLifeDays * kMsPerDay;
+  double weightedSum = 0;
+  double weightTotal = 0;
+  for (const SessionSummary& session : context.sessions) {
+    const auto score = sessionScore(session, context, rules);
+    if (!score) continue;
+    const double ageMs = static_cast<double>(std::max<std::int64_t>(0, now - session.endTs));
+    // Never cut off: very old sessions fade until the weight underflows to 0.
+    const double weight = std::pow(0.5, ageMs / halfLifeMs);
+    weightedSum += *score * weight;
+    weightTotal += weight;
+  }
+  if (weightTotal == 0) return std::nullopt;
+  return static_cast<int>(roundHalfUp(weightedSum / weightTotal));
+}
+
+}  // namespace tallywise

@@ -1,0 +1,31 @@
+// Session scores, grade letters and the recency-weighted hygiene score of a history.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "coach_rule.h"
+
+namespace tallywise {
+
+// What the views show in place of a grade when there is no score.
+inline constexpr std::string_view kNoGrade = "\u2014";
+
+// The mean of the rules' scores for the session, rounded (halves up); nullopt when no rule
+// has an opinion. With the registry it is never nullopt.
+[[nodiscard]] std::optional<int> sessionScore(const SessionSummary& session,
+                                              const CoachContext& context,
+                                              RuleList rules = ruleRegistry());
+
+// "A" (90 and above), "B" (80), "C" (70), "D" (60) or "F".
+[[nodiscard]] std::string_view gradeLetter(int score);
+
+// The mean of the sessions' scores, each weighted by 0.5 ^ (age / half-life) where age is how
+// long ago the session ended (at least 0), rounded; nullopt when no weight is left (an empty
+// history, or only sessions without turns, whose endTs 0 weighs nothing). now is ms since the
+// Unix epoch. Linear in the sessions times the rules.
+[[nodiscard]] std::optional<int> hygieneScore(const CoachContext& context, std::int64_t now,
+                                              RuleList rules = ruleRegistry());
+
+}  // namespace tallywise
