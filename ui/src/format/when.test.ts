@@ -1,8 +1,7 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import { formatWhen } from './when';
 
-// The zone is set before any Date is made; Node re-reads TZ when it is assigned.
-const savedZone = process.env.TZ;
+// Node re-reads TZ whenever it is assigned, so each block runs in its own zone.
 const local = (y: number, mo: number, d: number, h = 0, mi = 0) => new Date(y, mo - 1, d, h, mi).getTime();
 
 describe.each([
@@ -10,10 +9,10 @@ describe.each([
   ['Asia/Kolkata', 'Jan 1'],
 ])('formatWhen in %s', (zone, epochDate) => {
   beforeAll(() => {
-    process.env.TZ = zone;
+    vi.stubEnv('TZ', zone);
   });
   afterAll(() => {
-    process.env.TZ = savedZone;
+    vi.unstubAllEnvs();
   });
 
   it('shows the local time on the current local day and month and day otherwise', () => {

@@ -1,0 +1,131 @@
+import { describe, expect, it } from 'vitest';
+import { IDBFactory } from 'fake-indexeddb';
+import type { CoachConfig, ModelPrice } from '../records';
+import { fakeAnalyser, fakeHistory, summaryFixture, transcriptText } from '../testing/fakeHistory';
+import { createAnalysisCache, type AnalysisCache } from './analysisCache';
+import { recordKey, type CacheRecord } from './cacheRecord';
+import { HistoryScanner } from './historyScanner';
+
+const config = { megaPasteChars: 15_000, marathonContextPct: 0.7 } as CoachConfig;
+const row: ModelPrice = {
+  match: 'opus',
+  name: 'Opus',
+  contextWindow: 200_000,
+  inputPerMTok: 5,
+  outputPerMTok: 25,
+  cacheWrite5mPerMTok: 6.25,
+  cacheWrite1hPerMTok: 10,
+  cacheReadPerMTok: 0.5,
+};
+
+function setup() {
+  const history = fakeHistory();
+  const kv = createAnalysisCache(new IDBFactory());
+  const scan = (models: ModelPrice[] = [row], store: AnalysisCache = kv) =>
+    new HistoryScanner(history, store, models, config, fakeAnalyser).loadAll();
+  return { history, kv, scan };
+}
+
+describe('HistoryScanner.loadAll', () => {
+  it('analyses a new file from offset 0, stores it, and serves it from the store next time', async () => {
+    const { history, kv, scan } = setup();
+    const path = history.write('p', 'a', transcriptText(500, 3));
+
+    const first = await scan();
+    expect(history.reads).toEqual([`${path}@0`]);
+    expect(first.map((s) => [s.sessionId, s.startTs, s.turnCount])).toEqual([['a', 500, 3]]);
+    expect(await kv.get(recordKey(path))).toEqual({
+      analysisKey: JSON.stringify({ models: [row], config }),
+      summary: first[0],
+    });
+
+    expect(await scan()).toEqual(first);
+    expect(history.reads).toHaveLength(1);
+  });
+
+  it.each([
+    ['its size changed', (h: ReturnType<typeof fakeHistory>) => h.write('p', 'a', transcriptText(500, 4))],
+    ['its modification time changed', (h: ReturnType<typeof fakeHistory>) => h.write('p', 'a', transcriptText(500), 2_000)],
+  ])('reads a file whole again when %s', async (_, change) => {
+    const { history, scan } = setup();
+    const path = history.write('p', 'a', transcriptText(500));
+    await scan();
+    change(history);
+    const [summary] = await scan();
+    expect(history.reads).toEqual([`${path}@0`, `${path}@0`]);
+    expect(summary).toMatchObject({ fileSize: (await history.listTranscripts())[0].size });
+  });
+
+  it('reads every file again under another model list and rewrites its record', async () => {
+    const { history, kv, scan } = setup();
+    const path = history.write('p', 'a', transcriptText(500));
+    await scan();
+    const repriced = [{ ...row, outputPerMTok: 30 }];
+    await scan(repriced);
+    expect(history.reads).toHaveLength(2);
+    expect(await kv.get(recordKey(path))).toMatchObject({
+      analysisKey: JSON.stringify({ models: repriced, config }),
+    });
+  });
+
+  // Each stored value matches the file in key, size and time; only its form can make it a miss.
+  it.each([
+    ['a well-formed record', (good: CacheRecord): unknown => good, false],
+    ['a text', () => 'not a record', true],
+    ['a record without usage', (good: CacheRecord) => ({ ...good, summary: { ...good.summary, usage: undefined } }), true],
+    ['a record whose key is not a text', (good: CacheRecord) => ({ ...good, analysisKey: 7 }), true],
+    ['a record without summary', (good: CacheRecord) => ({ analysisKey: good.analysisKey }), true],
+    ['a summary without sessionId', (good: CacheRecord) => ({ ...good, summary: { ...good.summary, sessionId: 1 } }), true],
+  ])('under a record key, %s is replaced: %s', async (_, stored, replaced) => {
+    const { history, kv, scan } = setup();
+    const path = history.write('p', 'a', transcriptText(500));
+    const [entry] = await history.listTranscripts();
+    const good: CacheRecord = {
+      analysisKey: JSON.stringify({ models: [row], config }),
+      summary: summaryFixture({ path, fileSize: entry.size, mtimeMs: entry.mtimeMs }),
+    };
+    await kv.set(recordKey(path), stored(good));
+
+    const [summary] = await scan();
+    expect(history.reads).toEqual(replaced ? [`${path}@0`] : []);
+    expect(await kv.get(recordKey(path))).toEqual({ analysisKey: good.analysisKey, summary });
+  });
+
+  it('sorts by start time, keeping listing order for equal times, with no turns first', async () => {
+    const { history, scan } = setup();
+    history.write('p', 'late', transcriptText(300));
+    history.write('p', 'tie1', transcriptText(200));
+    history.write('q', 'empty', '');
+    history.write('q', 'tie2', transcriptText(200));
+    history.write('q', 'early', transcriptText(100));
+    expect((await scan()).map((s) => s.sessionId)).toEqual(['empty', 'early', 'tie1', 'tie2', 'late']);
+  });
+
+  it('yields nothing for an empty listing without touching the store', async () => {
+    const { scan } = setup();
+    const untouchable: AnalysisCache = {
+      get: () => Promise.reject(new Error('store read')),
+      set: () => Promise.reject(new Error('store write')),
+    };
+    expect(await scan([row], untouchable)).toEqual([]);
+  });
+
+  it('fails as a whole with the failing read, keeping the records written before it', async () => {
+    const { history, kv, scan } = setup();
+    const first = history.write('p', 'a', transcriptText(100));
+    const refused = history.write('p', 'b', transcriptText(200));
+    history.write('p', 'c', transcriptText(300));
+    history.refuse(refused, 'path is outside the Claude projects directory');
+
+    await expect(scan()).rejects.toBe('path is outside the Claude projects directory');
+    expect(history.reads).toEqual([`${first}@0`, `${refused}@0`]);
+    expect(await kv.get(recordKey(first))).toBeDefined();
+  });
+
+  it('fails as a whole when the store refuses a write', async () => {
+    const { history, kv, scan } = setup();
+    history.write('p', 'a', transcriptText(100));
+    const failing: AnalysisCache = { get: kv.get, set: () => Promise.reject(new Error('QuotaExceededError')) };
+    await expect(scan([row], failing)).rejects.toThrow('QuotaExceededError');
+  });
+});

@@ -1,0 +1,29 @@
+import { invoke, listen } from '../host';
+import type { ReadChunk, TranscriptInfo } from '../records';
+
+/** What the host reports when a transcript below the projects folder changes. */
+export interface TranscriptChange {
+  path: string;
+  size: number;
+}
+
+/** The page's view of the host's transcript commands; it keeps no state of its own. */
+export interface TranscriptBackend {
+  listTranscripts(): Promise<TranscriptInfo[]>;
+  /** The file's text from the byte `offset` to its end; rejects with the host's error text. */
+  readFrom(path: string, offset: number): Promise<ReadChunk>;
+  /** Hands every "transcript-changed" payload to `onChange`, then asks the host to start watching. */
+  startWatch(onChange: (change: TranscriptChange) => void): Promise<void>;
+}
+
+export function createTranscriptBackend(): TranscriptBackend {
+  return {
+    listTranscripts: () => invoke<TranscriptInfo[]>('list_transcripts'),
+    readFrom: (path, offset) => invoke<ReadChunk>('read_from', { path, offset }),
+    async startWatch(onChange) {
+      // Subscribing first means no change between the two steps goes unreported.
+      listen<TranscriptChange>('transcript-changed', onChange);
+      await invoke<null>('start_watch');
+    },
+  };
+}

@@ -1,0 +1,102 @@
+// Test doubles for the history scan: a projects folder held in memory behind the backend
+// interface, and an analyser that reads a transcript's start time from its text.
+import type { TranscriptBackend } from '../history/transcriptBackend';
+import type { TranscriptAnalyser } from '../history/historyScanner';
+import type { ReadChunk, SessionSummary, TranscriptInfo } from '../records';
+
+export function summaryFixture(fields: Partial<SessionSummary> = {}): SessionSummary {
+  return {
+    sessionId: 's',
+    project: 'p',
+    path: '/p/s.jsonl',
+    entrypoint: 'cli',
+    startTs: 0,
+    endTs: 0,
+    durationMs: 0,
+    turnCount: 0,
+    models: [],
+    usage: { input: 0, output: 0, cacheRead: 0, cacheWrite: 0, cacheWrite5m: 0, cacheWrite1h: 0 },
+    totalTokens: 0,
+    sidechainTokens: 0,
+    peakContextTokens: 0,
+    contextWindow: 200_000,
+    cacheHitRatio: 1,
+    estCostUsd: 0,
+    compactionCount: 0,
+    coldGapCount: 0,
+    coldGapRewriteTokens: 0,
+    megaPasteCount: 0,
+    megaPasteTotalChars: 0,
+    turnsOverThreshold: 0,
+    excessContextTokens: 0,
+    firstTurnCacheWrite: 0,
+    skipped: 0,
+    totalLines: 0,
+    fileSize: 0,
+    mtimeMs: 0,
+    ...fields,
+  };
+}
+
+/** A transcript's text for the fake analyser: one line per turn, the first line's start time. */
+export function transcriptText(startTs: number, turns = 1): string {
+  return Array.from({ length: turns }, (_, i) => `{"ts":${startTs + i}}\n`).join('');
+}
+
+export interface FakeHistory extends TranscriptBackend {
+  /** Writes (or rewrites) a transcript; the listing gives its size and modification time. */
+  write(project: string, sessionId: string, content: string, mtimeMs?: number): string;
+  /** Makes reading `path` fail with `text`, as the host's path guard does. */
+  refuse(path: string, text: string): void;
+  /** Every read_from so far, as path@offset. */
+  readonly reads: string[];
+}
+
+export function fakeHistory(): FakeHistory {
+  const files = new Map<string, { info: TranscriptInfo; content: string }>();
+  const refusals = new Map<string, string>();
+  const reads: string[] = [];
+  const utf8 = new TextEncoder();
+  return {
+    reads,
+    write(project, sessionId, content, mtimeMs = 1_000) {
+      const path = `/home/u/.claude/projects/${project}/${sessionId}.jsonl`;
+      files.set(path, { info: { path, project, sessionId, size: utf8.encode(content).length, mtimeMs }, content });
+      return path;
+    },
+    refuse(path, text) {
+      refusals.set(path, text);
+    },
+    async listTranscripts() {
+      return [...files.values()].map((file) => ({ ...file.info }));
+    },
+    async readFrom(path, offset): Promise<ReadChunk> {
+      reads.push(`${path}@${offset}`);
+      const refusal = refusals.get(path);
+      if (refusal !== undefined) throw refusal;
+      const file = files.get(path);
+      if (file === undefined) throw 'path not found: No such file or directory';
+      const rest = utf8.encode(file.content).subarray(offset);
+      return { content: new TextDecoder().decode(rest), nextOffset: offset + rest.length };
+    },
+    async startWatch() {},
+  };
+}
+
+/** Summarises a transcriptText: its first line's ts is the start, its lines are the turns. */
+export const fakeAnalyser: TranscriptAnalyser = {
+  analysisKey: (models, config) => JSON.stringify({ models, config }),
+  summarize(content, entry) {
+    const lines = content.split('\n').filter((line) => line !== '');
+    const startTs = lines.length === 0 ? 0 : (JSON.parse(lines[0]) as { ts: number }).ts;
+    return summaryFixture({
+      sessionId: entry.sessionId,
+      project: entry.project,
+      path: entry.path,
+      startTs,
+      turnCount: lines.length,
+      fileSize: entry.size,
+      mtimeMs: entry.mtimeMs,
+    });
+  },
+};
