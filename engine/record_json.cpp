@@ -185,7 +185,7 @@ template <class R>
 void readMember(const JsonValue* v, R& out) {
   if (v == nullptr) return;
   Result<R> read = readMembers<R>(*v);
-  if (read) out = std::move(read).value();
+  if (read.ok()) out = std::move(read).value();
 }
 
 template <class R>
@@ -193,7 +193,7 @@ void readMember(const JsonValue* v, std::vector<R>& out) {
   if (v == nullptr || v->type != JsonValue::Type::array) return;
   for (const JsonValue& item : v->items) {
     Result<R> read = readMembers<R>(item);
-    if (read) out.push_back(std::move(read).value());
+    if (read.ok()) out.push_back(std::move(read).value());
   }
 }
 

@@ -60,7 +60,7 @@ template <class T>
   list.reserve(v.items.size());
   for (const JsonValue& item : v.items) {
     Result<T> one = readOne(item);
-    if (!one) return Failure{one.error()};
+    if (!one.ok()) return Failure{one.error()};
     list.push_back(std::move(one).value());
   }
   return list;
@@ -71,7 +71,7 @@ template <class T>
 [[nodiscard]] Result<T> readJsonText(std::string_view text,
                                      Result<T> (*readOne)(const JsonValue&)) {
   Result<JsonValue> parsed = parseJson(text);
-  if (!parsed) return Failure{parsed.error()};
+  if (!parsed.ok()) return Failure{parsed.error()};
   return readOne(parsed.value());
 }
 
@@ -80,7 +80,7 @@ template <class T>
 [[nodiscard]] Result<std::vector<T>> readJsonList(std::string_view text,
                                                   Result<T> (*readOne)(const JsonValue&)) {
   Result<JsonValue> parsed = parseJson(text);
-  if (!parsed) return Failure{parsed.error()};
+  if (!parsed.ok()) return Failure{parsed.error()};
   return readList(parsed.value(), readOne);
 }
 

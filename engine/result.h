@@ -1,37 +1,35 @@
-// A value or the text of what went wrong: the engine's error type at every boundary (the wasm
-// exports, the tools, the record readers). No exceptions are thrown anywhere in the engine.
+// A value or the text of what went wrong: what crosses every boundary instead of an exception
+// (the wasm exports, the tools, the record readers). The engine builds with -fno-exceptions.
+//
+// The host's src/lib/result.h declares these same two types token for token, so that a program
+// linking both stays consistent; no translation unit may include both headers.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 
 namespace tallywise {
 
+// A failure's text, worded for the page (it becomes the rejection value of its call).
 struct Failure {
-  std::string message;
+  std::string text;
 };
 
-template <class T>
+template <typename T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : value_(std::move(value)) {}
-  Result(Failure failure) : error_(std::move(failure.message)) {}
+  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+  Result(Failure failure) : state_(std::in_place_index<1>, std::move(failure)) {}
 
-  [[nodiscard]] bool ok() const { return value_.has_value(); }
-  explicit operator bool() const { return ok(); }
-
-  // Only when ok().
-  [[nodiscard]] const T& value() const& { return *value_; }
-  [[nodiscard]] T& value() & { return *value_; }
-  [[nodiscard]] T&& value() && { return std::move(*value_); }
-
-  // Only when !ok().
-  [[nodiscard]] const std::string& error() const { return error_; }
+  bool ok() const { return state_.index() == 0; }
+  // value() only when ok(), error() only when not.
+  const T& value() const& { return std::get<0>(state_); }
+  T&& value() && { return std::get<0>(std::move(state_)); }
+  const std::string& error() const { return std::get<1>(state_).text; }
 
  private:
-  std::optional<T> value_;
-  std::string error_;
+  std::variant<T, Failure> state_;
 };
 
 }  // namespace tallywise

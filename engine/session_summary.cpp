@@ -1,0 +1,97 @@
+#include "session_summary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "model_catalog.h"
+#include "turns.h"
+#include "usage.h"
+
+namespace tallywise {
+
+namespace {
+
+// Nearest whole number, exact halves toward positive infinity (JavaScript's Math.round).
+double roundHalfUp(double x) {
+  const double down = std::floor(x);
+  return x - down >= 0.5 ? down + 1 : down;
+}
+
+}  // namespace
+
+SessionSummary summarizeSession(const TranscriptInfo& info, const ParsedTranscript& parsed,
+                                const std::vector<Turn>& turns, const ModelList& models,
+                                const CoachConfig& config) {
+  SessionSummary s;
+  s.sessionId = info.sessionId;
+  s.project = info.project;
+  s.path = info.path;
+  s.entrypoint = parsed.entrypoint;
+  s.turnCount = static_cast<std::int64_t>(turns.size());
+  s.skipped = parsed.skipped;
+  s.totalLines = parsed.total;
+  s.fileSize = info.size;
+  s.mtimeMs = info.mtimeMs;
+
+  TokenUsage mainUsage;
+  TokenUsage sidechainUsage;
+  for (const Turn& t : turns) {
+    mainUsage = addUsage(mainUsage, t.usage);
+    sidechainUsage = addUsage(sidechainUsage, t.sidechainUsage);
+    if (!t.model.empty() && std::find(s.models.begin(), s.models.end(), t.model) == s.models.end()) {
+      s.models.push_back(t.model);
+    }
+    s.peakContextTokens = std::max(s.peakContextTokens, t.contextTokens);
+    if (t.compactedBefore) ++s.compactionCount;
+    if (t.gapBeforeMs > config.coldCacheGapMs && t.usage.cacheWrite >= config.coldCacheMinRewriteTokens) {
+      ++s.coldGapCount;
+      s.coldGapRewriteTokens += t.usage.cacheWrite;
+    }
+    if (t.promptLength >= config.megaPasteChars) {
+      ++s.megaPasteCount;
+      s.megaPasteTotalChars += t.promptLength;
+    }
+    const ModelPrice row = matchModel(t.model, models);
+    s.estCostUsd += usageCost(t.usage, row) + usageCost(t.sidechainUsage, row);
+  }
+
+  // The window comes from the model that appeared last for the first time, not from the
+  // model of the last turn.
+  const std::string windowModel = s.models.empty() ? std::string() : s.models.back();
+  s.contextWindow =
+      effectiveContextWindow(matchModel(windowModel, models).contextWindow, s.peakContextTokens);
+
+  const double threshold = config.marathonContextPct * s.contextWindow;
+  double excess = 0;
+  for (const Turn& t : turns) {
+    if (t.contextTokens > threshold) {
+      ++s.turnsOverThreshold;
+      excess += t.contextTokens - threshold;
+    }
+  }
+  s.excessContextTokens = roundHalfUp(excess);
+
+  s.usage = addUsage(mainUsage, sidechainUsage);
+  s.totalTokens = tokenTotal(s.usage);
+  s.sidechainTokens = tokenTotal(sidechainUsage);
+  const double cacheTraffic = s.usage.cacheRead + s.usage.cacheWrite;
+  s.cacheHitRatio = s.usage.cacheRead == 0 && s.usage.cacheWrite == 0
+                        ? 1
+                        : s.usage.cacheRead / cacheTraffic;
+
+  if (!turns.empty()) {
+    s.startTs = turns.front().startTs;
+    s.endTs = turns.back().endTs;
+    s.firstTurnCacheWrite = turns.front().usage.cacheWrite;
+  }
+  s.durationMs = std::max<std::int64_t>(0, s.endTs - s.startTs);
+  return s;
+}
+
+SessionSummary summarizeTranscript(const TranscriptInfo& info, const ParsedTranscript& parsed,
+                                   const ModelList& models, const CoachConfig& config) {
+  return summarizeSession(info, parsed, assembleTurns(parsed.events), models, config);
+}
+
+}  // namespace tallywise

@@ -1,0 +1,293 @@
+#include "transcript_line.h"
+
+#include <cmath>
+
+namespace tallywise {
+
+namespace {
+
+bool startsNumber(char c) { return c == '-' || (c >= '0' && c <= '9'); }
+
+}  // namespace
+
+std::string_view LineReader::textOf(const json::RawString& s) {
+  if (!s.escaped) return s.raw();
+  scratch_.clear();
+  json::appendDecoded(scratch_, s);
+  return scratch_;
+}
+
+bool LineReader::read(std::string_view line, LineMembers& out) {
+  p_ = line.data();
+  end_ = line.data() + line.size();
+  out = LineMembers{};
+  if (at('{')) {
+    out.isObject = true;
+    if (!lineObject(out)) return false;
+  } else if (!skipValue()) {
+    return false;
+  }
+  space();
+  return p_ == end_;
+}
+
+// p_ is at '{'. Calls onMember(name) with p_ at each member's value; it must consume the value.
+template <class OnMember>
+bool LineReader::object(OnMember&& onMember) {
+  ++p_;
+  space();
+  if (at('}')) {
+    ++p_;
+    return true;
+  }
+  for (;;) {
+    json::RawString name;
+    if (!at('"') || !string(name)) return false;
+    space();
+    if (!at(':')) return false;
+    ++p_;
+    space();
+    if (p_ == end_ || !onMember(textOf(name))) return false;
+    space();
+    if (at(',')) {
+      ++p_;
+      space();
+      continue;
+    }
+    if (!at('}')) return false;
+    ++p_;
+    return true;
+  }
+}
+
+// p_ is at '['. Calls onElement() with p_ at each element; it must consume the element.
+template <class OnElement>
+bool LineReader::array(OnElement&& onElement) {
+  ++p_;
+  space();
+  if (at(']')) {
+    ++p_;
+    return true;
+  }
+  for (;;) {
+    if (p_ == end_ || !onElement()) return false;
+    space();
+    if (at(',')) {
+      ++p_;
+      space();
+      continue;
+    }
+    if (!at(']')) return false;
+    ++p_;
+    return true;
+  }
+}
+
+// Validates any value without recursion: JSON.parse accepts nesting of any depth, and the
+// page's stack is small.
+bool LineReader::skipValue() {
+  const std::size_t base = open_.size();
+  auto fail = [&] {
+    open_.resize(base);
+    return false;
+  };
+  enum class Next { value, name, after };
+  Next next = Next::value;
+  for (;;) {
+    switch (next) {
+      case Next::value: {
+        if (p_ == end_) return fail();
+        const char c = *p_;
+        if (c == '{' || c == '[') {
+          ++p_;
+          space();
+          const char closing = c == '{' ? '}' : ']';
+          if (at(closing)) {
+            ++p_;
+            next = Next::after;
+          } else {
+            open_.push_back(closing);
+            next = c == '{' ? Next::name : Next::value;
+          }
+          continue;
+        }
+        const char* to = nullptr;
+        if (c == '"') {
+          json::RawString ignored;
+          to = json::scanString(p_ + 1, end_, ignored);
+        } else if (c == 't') {
+          to = json::scanLiteral(p_, end_, "true");
+        } else if (c == 'f') {
+          to = json::scanLiteral(p_, end_, "false");
+        } else if (c == 'n') {
+          to = json::scanLiteral(p_, end_, "null");
+        } else {
+          to = json::scanNumber(p_, end_);
+        }
+        if (to == nullptr) return fail();
+        p_ = to;
+        next = Next::after;
+        continue;
+      }
+      case Next::name: {
+        json::RawString ignored;
+        if (!at('"') || !string(ignored)) return fail();
+        space();
+        if (!at(':')) return fail();
+        ++p_;
+        space();
+        next = Next::value;
+        continue;
+      }
+      case Next::after: {
+        if (open_.size() == base) return true;
+        space();
+        if (at(',')) {
+          ++p_;
+          space();
+          next = open_.back() == '}' ? Next::name : Next::value;
+          continue;
+        }
+        if (!at(open_.back())) return fail();
+        ++p_;
+        open_.pop_back();
+        continue;
+      }
+    }
+  }
+}
+
+// p_ is at '"'.
+bool LineReader::string(json::RawString& out) {
+  const char* to = json::scanString(p_ + 1, end_, out);
+  if (to == nullptr) return false;
+  p_ = to;
+  return true;
+}
+
+bool LineReader::text(TextMember& out) {
+  if (at('"')) {
+    out.shape = TextMember::Shape::text;
+    return string(out.text);
+  }
+  out.shape = TextMember::Shape::other;
+  return skipValue();
+}
+
+bool LineReader::literalTrue(bool& out) {
+  const char* to = json::scanLiteral(p_, end_, "true");
+  out = to != nullptr;
+  if (!out) return skipValue();
+  p_ = to;
+  return true;
+}
+
+// A counter is a number that is finite as a double; anything else (a text of digits, null,
+// a number too large for a double) counts 0.
+bool LineReader::counter(double& out) {
+  out = 0;
+  if (!startsNumber(*p_)) return skipValue();
+  const char* begin = p_;
+  const char* to = json::scanNumber(p_, end_);
+  if (to == nullptr) return false;
+  p_ = to;
+  const double value = json::numberValue(begin, to);
+  if (std::isfinite(value)) out = value;
+  return true;
+}
+
+bool LineReader::lineObject(LineMembers& out) {
+  return object([&](std::string_view name) {
+    if (name == "message") {
+      out.message = MessageMembers{};
+      out.messageIsObject = at('{');
+      return out.messageIsObject ? message(out.message) : skipValue();
+    }
+    if (name == "type") return text(out.type);
+    if (name == "timestamp") return text(out.timestamp);
+    if (name == "isSidechain") return literalTrue(out.isSidechain);
+    if (name == "entrypoint") return text(out.entrypoint);
+    if (name == "isMeta") return literalTrue(out.isMeta);
+    if (name == "isCompactSummary") return literalTrue(out.isCompactSummary);
+    if (name == "subtype") return text(out.subtype);
+    return skipValue();
+  });
+}
+
+bool LineReader::message(MessageMembers& out) {
+  return object([&](std::string_view name) {
+    if (name == "content") {
+      out.content = ContentMeasure{};
+      return content(out.content);
+    }
+    if (name == "usage") {
+      out.usage = TokenUsage{};
+      if (at('{')) {
+        out.usageShape = MessageMembers::UsageShape::object;
+        return usage(out.usage);
+      }
+      out.usageShape = at('[') ? MessageMembers::UsageShape::array
+                               : MessageMembers::UsageShape::other;
+      return skipValue();
+    }
+    if (name == "model") return text(out.model);
+    if (name == "id") return text(out.id);
+    return skipValue();
+  });
+}
+
+bool LineReader::usage(TokenUsage& out) {
+  return object([&](std::string_view name) {
+    if (name == "input_tokens") return counter(out.input);
+    if (name == "output_tokens") return counter(out.output);
+    if (name == "cache_read_input_tokens") return counter(out.cacheRead);
+    if (name == "cache_creation_input_tokens") return counter(out.cacheWrite);
+    if (name == "cache_creation") {
+      out.cacheWrite5m = 0;
+      out.cacheWrite1h = 0;
+      return at('{') ? cacheCreation(out) : skipValue();
+    }
+    return skipValue();
+  });
+}
+
+bool LineReader::cacheCreation(TokenUsage& out) {
+  return object([&](std::string_view name) {
+    if (name == "ephemeral_5m_input_tokens") return counter(out.cacheWrite5m);
+    if (name == "ephemeral_1h_input_tokens") return counter(out.cacheWrite1h);
+    return skipValue();
+  });
+}
+
+bool LineReader::content(ContentMeasure& out) {
+  if (at('"')) {
+    json::RawString s;
+    if (!string(s)) return false;
+    out.length = json::utf16Length(s);
+    out.hasText = out.length > 0;
+    return true;
+  }
+  if (!at('[')) return skipValue();
+  return array([&] { return at('{') ? contentBlock(out) : skipValue(); });
+}
+
+bool LineReader::contentBlock(ContentMeasure& out) {
+  TextMember blockType;
+  TextMember blockText;
+  const bool valid = object([&](std::string_view name) {
+    if (name == "type") return text(blockType);
+    if (name == "text") return text(blockText);
+    return skipValue();
+  });
+  if (!valid || !blockType.isText()) return valid;
+  const std::string_view kind = textOf(blockType.text);
+  if (kind == "text" && blockText.isText()) {
+    out.length += json::utf16Length(blockText.text);
+    out.hasText = true;
+  } else if (kind == "tool_result") {
+    out.hasToolResult = true;
+  }
+  return true;
+}
+
+}  // namespace tallywise

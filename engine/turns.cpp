@@ -1,0 +1,95 @@
+#include "turns.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
+#include <unordered_map>
+
+#include "usage.h"
+
+namespace tallywise {
+
+namespace {
+
+constexpr std::size_t kNotCounted = static_cast<std::size_t>(-1);
+
+bool isCountedAssistant(const TranscriptEvent& e) {
+  return e.kind == EventKind::assistant && e.model != kSyntheticModel;
+}
+
+// For each event: the index of the event whose usage it contributes, or kNotCounted. An
+// assistant call written as several lines contributes once, at its first copy, with the usage
+// of its copy with the most output tokens.
+std::vector<std::size_t> usageSources(const std::vector<TranscriptEvent>& events) {
+  std::vector<std::size_t> source(events.size(), kNotCounted);
+  std::unordered_map<std::string_view, std::size_t> firstCopy;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const TranscriptEvent& e = events[i];
+    if (!isCountedAssistant(e)) continue;
+    if (e.messageId.empty()) {
+      source[i] = i;
+      continue;
+    }
+    const auto [it, isFirst] = firstCopy.try_emplace(e.messageId, i);
+    if (isFirst) {
+      source[i] = i;
+    } else {
+      std::size_t& chosen = source[it->second];
+      if (e.usage.output >= events[chosen].usage.output) chosen = i;
+    }
+  }
+  return source;
+}
+
+}  // namespace
+
+std::vector<Turn> assembleTurns(const std::vector<TranscriptEvent>& events) {
+  const std::vector<std::size_t> source = usageSources(events);
+  std::vector<Turn> turns;
+  bool open = false;
+  bool compactionPending = false;
+  Turn turn;
+
+  auto openTurn = [&](std::int64_t ts, std::int64_t promptLength) {
+    if (open) turns.push_back(turn);
+    turn = Turn{};
+    turn.startTs = ts;
+    turn.endTs = ts;
+    turn.promptLength = promptLength;
+    turn.compactedBefore = compactionPending;
+    compactionPending = false;
+    open = true;
+  };
+
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const TranscriptEvent& e = events[i];
+    if (e.kind == EventKind::compaction) {
+      compactionPending = true;
+      continue;
+    }
+    if (e.kind == EventKind::user && e.isPrompt && !e.sidechain) {
+      openTurn(e.ts, e.textLength);
+      continue;
+    }
+    if (!open) openTurn(e.ts, 0);
+    turn.endTs = std::max(turn.endTs, e.ts);
+    if (source[i] == kNotCounted) continue;
+    const TokenUsage& usage = events[source[i]].usage;
+    if (e.sidechain) {
+      turn.sidechainUsage = addUsage(turn.sidechainUsage, usage);
+    } else {
+      turn.usage = addUsage(turn.usage, usage);
+      turn.model = e.model;
+      turn.contextTokens =
+          std::max(turn.contextTokens, usage.input + usage.cacheRead + usage.cacheWrite);
+    }
+  }
+  if (open) turns.push_back(turn);
+
+  for (std::size_t k = 1; k < turns.size(); ++k) {
+    turns[k].gapBeforeMs = std::max<std::int64_t>(0, turns[k].startTs - turns[k - 1].endTs);
+  }
+  return turns;
+}
+
+}  // namespace tallywise
