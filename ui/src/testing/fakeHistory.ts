@@ -38,9 +38,9 @@ export function summaryFixture(fields: Partial<SessionSummary> = {}): SessionSum
   };
 }
 
-/** A transcript's text for the fake analyser: one line per turn, the first line's start time. */
-export function transcriptText(startTs: number, turns = 1): string {
-  return Array.from({ length: turns }, (_, i) => `{"ts":${startTs + i}}\n`).join('');
+/** A transcript's text for the fake analyser: one line per turn, from `startTs` on. */
+export function transcriptText(startTs: number, turns = 1, entrypoint = 'cli'): string {
+  return Array.from({ length: turns }, (_, i) => `${JSON.stringify({ ts: startTs + i, entrypoint })}\n`).join('');
 }
 
 export interface FakeHistory extends TranscriptBackend {
@@ -83,17 +83,18 @@ export function fakeHistory(): FakeHistory {
   };
 }
 
-/** Summarises a transcriptText: its first line's ts is the start, its lines are the turns. */
+/** Summarises a transcriptText: its first line gives the start and entrypoint, its lines are the turns. */
 export const fakeAnalyser: TranscriptAnalyser = {
   analysisKey: (models, config) => JSON.stringify({ models, config }),
   summarize(content, entry) {
     const lines = content.split('\n').filter((line) => line !== '');
-    const startTs = lines.length === 0 ? 0 : (JSON.parse(lines[0]) as { ts: number }).ts;
+    const first = lines.length === 0 ? { ts: 0, entrypoint: null } : (JSON.parse(lines[0]) as { ts: number; entrypoint: string });
     return summaryFixture({
+      entrypoint: first.entrypoint,
       sessionId: entry.sessionId,
       project: entry.project,
       path: entry.path,
-      startTs,
+      startTs: first.ts,
       turnCount: lines.length,
       fileSize: entry.size,
       mtimeMs: entry.mtimeMs,

@@ -1,0 +1,21 @@
+import type { ModelPrice } from '../records';
+
+/** The user's settings; the frame holds the page's one record and views change it in place. */
+export interface Settings {
+  showCost: boolean;
+  showSubagents: boolean;
+  /** The model list every analysis uses. */
+  models: ModelPrice[];
+  /** The user edited `models`; published lists then leave them alone. */
+  modelsCustomized: boolean;
+}
+
+/** The settings before the user changed anything, over a fresh copy of `models`. */
+export function defaultSettings(models: readonly ModelPrice[]): Settings {
+  return {
+    showCost: true,
+    showSubagents: true,
+    models: models.map((row) => ({ ...row })),
+    modelsCustomized: false,
+  };
+}
