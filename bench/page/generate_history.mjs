@@ -1,0 +1,108 @@
+// Writes a synthetic Claude Code history for the page's scan benchmark:
+//   node bench/page/generate_history.mjs <home> [totalMB=500] [files=2000]
+// creates <home>/.claude/projects/<project>/<session>.jsonl. The lines have the shapes of real
+// transcripts (prompts, assistant calls with usage, tool results carrying most of the bytes,
+// escapes and non-ASCII text), so parsing costs what it would on a real history.
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+const [home, totalMB = '500', fileCount = '2000'] = process.argv.slice(2);
+if (home === undefined) {
+  console.error('usage: generate_history.mjs <home> [totalMB] [files]');
+  process.exit(2);
+}
+
+let seed = 0x2545f491;
+function random() {
+  seed ^= seed << 13;
+  seed ^= seed >>> 17;
+  seed ^= seed << 5;
+  return (seed >>> 0) / 4294967296;
+}
+const pick = (list) => list[Math.floor(random() * list.length)];
+const uuid = () =>
+  Array.from({ length: 32 }, () => Math.floor(random() * 16).toString(16))
+    .join('')
+    .replace(/^(.{8})(.{4})(.{4})(.{4})/, '$1-$2-$3-$4-');
+
+const models = ['claude-opus-4-5-20251101', 'claude-sonnet-4-5-20250929', 'claude-haiku-4-5-20251001'];
+const words = ['const', 'return', 'function', 'import', 'export', 'value', 'token', 'cache', 'résumé', 'naïve', '—', 'Größe', '日本語', '✓'];
+function prose(chars) {
+  let text = '';
+  while (text.length < chars) text += `${pick(words)}${random() < 0.1 ? '\n' : ' '}${random() < 0.05 ? '"quoted" ' : ''}`;
+  return text;
+}
+
+function session(project, sessionId, targetBytes, startMs) {
+  const common = { isSidechain: false, userType: 'external', cwd: `/home/dev/${project}`, sessionId, version: '2.0.14', gitBranch: 'main' };
+  const lines = [];
+  let bytes = 0;
+  let t = startMs;
+  let parentUuid = null;
+  const push = (record) => {
+    const uuidValue = uuid();
+    const line = JSON.stringify({ parentUuid, ...common, ...record, uuid: uuidValue, timestamp: new Date(t).toISOString() });
+    parentUuid = uuidValue;
+    lines.push(line);
+    bytes += Buffer.byteLength(line) + 1;
+  };
+  const model = pick(models);
+  let context = 12_000;
+  while (bytes < targetBytes) {
+    t += 30_000 + Math.floor(random() * 600_000);
+    push({ type: 'user', entrypoint: 'cli', message: { role: 'user', content: prose(40 + random() * 400) } });
+    for (let call = 0; call < 1 + Math.floor(random() * 6) && bytes < targetBytes; call++) {
+      t += 2_000 + Math.floor(random() * 20_000);
+      const write = Math.floor(random() * 4_000);
+      context += write;
+      const toolId = `toolu_${uuid().replaceAll('-', '')}`;
+      push({
+        type: 'assistant',
+        requestId: `req_${uuid().replaceAll('-', '')}`,
+        message: {
+          id: `msg_${uuid().replaceAll('-', '')}`,
+          type: 'message',
+          role: 'assistant',
+          model,
+          content: [
+            { type: 'text', text: prose(100 + random() * 600) },
+            { type: 'tool_use', id: toolId, name: 'Read', input: { file_path: `/home/dev/${project}/src/file${call}.ts` } },
+          ],
+          stop_reason: 'tool_use',
+          stop_sequence: null,
+          usage: {
+            input_tokens: 3 + Math.floor(random() * 10),
+            cache_creation_input_tokens: write,
+            cache_read_input_tokens: context,
+            cache_creation: { ephemeral_5m_input_tokens: write, ephemeral_1h_input_tokens: 0 },
+            output_tokens: 50 + Math.floor(random() * 1_500),
+            service_tier: 'standard',
+          },
+        },
+      });
+      t += 500;
+      push({
+        type: 'user',
+        message: { role: 'user', content: [{ tool_use_id: toolId, type: 'tool_result', content: prose(1_000 + random() * 5_000) }] },
+        toolUseResult: { type: 'text' },
+      });
+    }
+  }
+  return `${lines.join('\n')}\n`;
+}
+
+const files = Number(fileCount);
+const average = (Number(totalMB) * 1_000_000) / files;
+const projects = Array.from({ length: 40 }, (_, i) => `-home-dev-project-${i}`);
+let written = 0;
+for (let i = 0; i < files; i++) {
+  const project = projects[i % projects.length];
+  const dir = join(home, '.claude', 'projects', project);
+  mkdirSync(dir, { recursive: true });
+  // Sizes spread from a tenth to twice the average, as real histories mix short and long sessions.
+  const target = average * (0.1 + 1.9 * random());
+  const text = session(project, uuid(), target, Date.UTC(2026, 0, 1) + i * 3_600_000);
+  writeFileSync(join(dir, `${uuid()}.jsonl`), text);
+  written += Buffer.byteLength(text);
+}
+console.log(`${files} files, ${(written / 1e6).toFixed(1)} MB under ${join(home, '.claude', 'projects')}`);
