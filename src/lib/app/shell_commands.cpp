@@ -1,0 +1,66 @@
+#include "shell_commands.h"
+
+#include <gio/gio.h>
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace tallywise {
+namespace {
+
+// The schemes the page may hand to the desktop; anything else (file:, custom handlers) could
+// start arbitrary programs.
+constexpr std::array<std::string_view, 4> kOpenedSchemes = {"http", "https", "mailto", "tel"};
+
+CommandResult openUrl(const Json& args) {
+  const std::string& url = args["url"].get_ref<const std::string&>();
+  const char* scheme = g_uri_peek_scheme(url.c_str());  // lower case, owned by GLib
+  if (scheme == nullptr || std::find(kOpenedSchemes.begin(), kOpenedSchemes.end(), scheme) == kOpenedSchemes.end()) return Failure{"open_url: only http, https, mailto and tel links are opened"};
+  GError* error = nullptr;
+  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
+    Failure failure{std::string("open_url: ") + error->message};
+    g_error_free(error);
+    return failure;
+  }
+  return Json(nullptr);
+}
+
+// Starts this executable again with `argv` (the first element replaced by the running binary).
+CommandResult startAgain(const std::vector<std::string>& argv) {
+  gchar* self = g_file_read_link("/proc/self/exe", nullptr);
+  if (self == nullptr) return Failure{"process_restart: the running program cannot be found"};
+  std::vector<gchar*> args{self};
+  for (std::size_t i = 1; i < argv.size(); ++i) args.push_back(const_cast<gchar*>(argv[i].c_str()));
+  args.push_back(nullptr);
+  GError* error = nullptr;
+  const bool started = g_spawn_async(nullptr, args.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error);
+  g_free(self);
+  if (!started) {
+    Failure failure{std::string("process_restart: ") + error->message};
+    g_error_free(error);
+    return failure;
+  }
+  return Json(nullptr);
+}
+
+}  // namespace
+
+std::vector<Command> shellCommands(Shell& shell, std::vector<std::string> argv) {
+  return {
+      syncCommand("open_url", {{"url", ArgKind::text}}, openUrl),
+      syncCommand("process_exit", {},
+                  [&shell](const Json&) -> CommandResult {
+                    shell.quit();
+                    return Json(nullptr);
+                  }),
+      syncCommand("process_restart", {},
+                  [&shell, argv = std::move(argv)](const Json&) -> CommandResult {
+                    CommandResult started = startAgain(argv);
+                    if (started.ok()) shell.quit();
+                    return started;
+                  }),
+  };
+}
+
+}  // namespace tallywise

@@ -1,0 +1,63 @@
+#include "startup.h"
+
+#include <cstdio>
+
+#include "identity.h"
+#include "shell.h"
+#include "shell_commands.h"
+#include "transcript_commands.h"
+#include "tray.h"
+
+namespace tallywise {
+namespace {
+
+int fatal(const std::string& reason) {
+  std::fprintf(stderr, "tallywise: cannot start: %s\n", reason.c_str());
+  return 1;
+}
+
+void toggle(Shell& shell) {
+  if (shell.mainVisible()) {
+    shell.hideMain();
+  } else {
+    shell.showMain();
+    shell.focusMain();
+  }
+}
+
+}  // namespace
+
+int runApp(int argc, char** argv) {
+  CommandTable commands;
+  for (Command& command : transcriptCommands()) commands.add(std::move(command));
+  commands.add(versionCommand());
+
+  std::unique_ptr<Shell> shell;
+  // Closing only hides: the page stays loaded and keeps following live sessions.
+  Result<std::unique_ptr<Shell>> opened = Shell::open({&commands, [&shell] { shell->hideMain(); }});
+  if (!opened.ok()) return fatal(opened.error());
+  shell = std::move(opened).value();
+  for (Command& command : shellCommands(*shell, {argv, argv + argc})) commands.add(std::move(command));
+
+  Result<std::unique_ptr<Tray>> tray = Tray::create({
+      .id = "main-tray",
+      .tooltip = std::string(kWindowTitle),
+      .items = {{"show", "Show Tallywise"}, {"check_updates", "Check for Updates…"}},
+      .onMenuItem =
+          [&shell](std::string_view id) {
+            if (id == "show") {
+              shell->showMain();
+              shell->focusMain();
+            } else if (id == "check_updates") {
+              shell->broadcast("check-updates", nullptr);
+            }
+          },
+      .onLeftClick = [&shell] { toggle(*shell); },
+  });
+  if (!tray.ok()) return fatal(tray.error());
+
+  shell->run();
+  return 0;
+}
+
+}  // namespace tallywise

@@ -1,0 +1,110 @@
+#include "page_scheme.h"
+
+#include <string>
+#include <utility>
+
+#include "assets.h"
+#include "ipc.h"
+
+namespace tallywise {
+namespace {
+
+constexpr char kScheme[] = "tallywise";
+constexpr char kHost[] = "app";
+
+GBytes* bytesOwning(std::string text) {
+  auto* owned = new std::string(std::move(text));
+  return g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                    [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
+}
+
+// Finishes `request` with `body` (consumed). Main thread.
+void finish(WebKitURISchemeRequest* request, int status, const char* mime, GBytes* body) {
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
+  webkit_uri_scheme_response_set_content_type(response, mime);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(body);
+}
+
+void refuse(WebKitURISchemeRequest* request, int status, std::string text) {
+  finish(request, status, "text/plain; charset=utf-8", bytesOwning(std::move(text)));
+}
+
+void runCommand(WebKitURISchemeRequest* request, const CommandTable& commands, std::string_view name,
+                std::string_view body) {
+  g_object_ref(request);
+  commands.invoke(name, body, [request](CommandResult result) {
+    IpcReply reply = toIpcReply(result);
+    finish(request, reply.status, "application/json", bytesOwning(std::move(reply.json)));
+    g_object_unref(request);
+  });
+}
+
+// A command request whose body is still arriving.
+struct PendingCommand {
+  WebKitURISchemeRequest* request;
+  const CommandTable* commands;
+  std::string name;
+  GOutputStream* body;
+};
+
+void onBodyRead(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* pending = static_cast<PendingCommand*>(data);
+  GError* error = nullptr;
+  if (g_output_stream_splice_finish(G_OUTPUT_STREAM(source), result, &error) < 0) {
+    refuse(pending->request, 400, std::string("could not read the request: ") + error->message);
+    g_error_free(error);
+  } else {
+    GMemoryOutputStream* memory = G_MEMORY_OUTPUT_STREAM(pending->body);
+    const std::string_view body(static_cast<const char*>(g_memory_output_stream_get_data(memory)),
+                                g_memory_output_stream_get_data_size(memory));
+    runCommand(pending->request, *pending->commands, pending->name, body);
+  }
+  g_object_unref(pending->body);
+  g_object_unref(pending->request);
+  delete pending;
+}
+
+void receiveCommand(WebKitURISchemeRequest* request, const CommandTable& commands, std::string_view name) {
+  GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+  if (body == nullptr) return runCommand(request, commands, name, {});
+  auto* pending = new PendingCommand{request, &commands, std::string(name), g_memory_output_stream_new_resizable()};
+  g_object_ref(request);
+  g_output_stream_splice_async(
+      pending->body, body,
+      static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE | G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
+      G_PRIORITY_DEFAULT, nullptr, onBodyRead, pending);
+  g_object_unref(body);
+}
+
+void handleRequest(WebKitURISchemeRequest* request, gpointer data) {
+  const auto& commands = *static_cast<const CommandTable*>(data);
+  GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr);
+  if (uri == nullptr || g_strcmp0(g_uri_get_host(uri), kHost) != 0) {
+    refuse(request, 403, "unknown host");
+  } else if (const auto name = ipcCommandName(g_uri_get_path(uri))) {
+    if (g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "POST") != 0) {
+      refuse(request, 405, "commands are sent with POST");
+    } else {
+      receiveCommand(request, commands, *name);
+    }
+  } else if (const auto asset = findAsset(g_uri_get_path(uri))) {
+    std::string mime(asset->mime);
+    finish(request, 200, mime.c_str(), g_bytes_new_static(asset->bytes.data(), asset->bytes.size()));
+  } else {
+    refuse(request, 404, "not found");
+  }
+  if (uri != nullptr) g_uri_unref(uri);
+}
+
+}  // namespace
+
+void registerPageScheme(WebKitWebContext* context, const CommandTable& commands) {
+  webkit_web_context_register_uri_scheme(context, kScheme, handleRequest, const_cast<CommandTable*>(&commands), nullptr);
+}
+
+}  // namespace tallywise

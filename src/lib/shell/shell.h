@@ -1,0 +1,53 @@
+// The desktop shell: the main window with its webview showing the embedded page, the page's
+// command channel and host-to-page events, and the event loop. GTK and WebKit stay behind it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "command_table.h"
+#include "result.h"
+
+namespace tallywise {
+
+struct ShellOptions {
+  // The page's commands, served at POST /ipc/<command>; must outlive the shell.
+  const CommandTable* commands = nullptr;
+  // Called instead of closing when the main window is asked to close (title bar, Alt+F4).
+  std::function<void()> onCloseRequest;
+};
+
+class Shell {
+ public:
+  // Opens the display and the one window, labelled "main": the fixed title, 1200 × 800,
+  // visible, the application icon as default window icon, showing the page's index.html from
+  // the embedded assets. Fails with a one-line reason when there is no display or no icon.
+  // Main thread only, once per process.
+  static Result<std::unique_ptr<Shell>> open(ShellOptions options);
+  ~Shell();
+  Shell(const Shell&) = delete;
+  Shell& operator=(const Shell&) = delete;
+
+  // Runs the event loop until quit(). Main thread only.
+  void run();
+  // Ends the event loop (run() returns). Main thread only.
+  void quit();
+
+  // The main window's operations. Main thread only.
+  void showMain();
+  void hideMain();
+  void focusMain();
+  bool mainVisible() const;
+
+  // Delivers `event` with `payload` to every page listener of that name. An event sent while
+  // no page listens is lost. Main thread only.
+  void broadcast(std::string_view event, const Json& payload);
+
+ private:
+  struct Impl;
+  explicit Shell(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tallywise

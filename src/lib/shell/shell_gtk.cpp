@@ -1,0 +1,96 @@
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+#include "app_icon.h"
+#include "identity.h"
+#include "page_scheme.h"
+#include "shell.h"
+
+namespace tallywise {
+namespace {
+
+// The page installs this function (ui/src/host.ts) and the host calls it with each event.
+constexpr std::string_view kPageEventDispatcher = "window.__tallywiseEvent";
+
+constexpr int kMainWidth = 1200;
+constexpr int kMainHeight = 800;
+
+GdkPixbuf* loadAppIcon() {
+  const std::span<const unsigned char> png = appIconPng();
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+  if (loader == nullptr) return nullptr;
+  GdkPixbuf* icon = nullptr;
+  if (gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr) && gdk_pixbuf_loader_close(loader, nullptr)) {
+    icon = gdk_pixbuf_loader_get_pixbuf(loader);
+    if (icon != nullptr) g_object_ref(icon);
+  }
+  g_object_unref(loader);
+  return icon;
+}
+
+}  // namespace
+
+struct Shell::Impl {
+  ShellOptions options;
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+};
+
+Shell::Shell(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Shell::~Shell() { gtk_widget_destroy(impl_->window); }
+
+Result<std::unique_ptr<Shell>> Shell::open(ShellOptions options) {
+  g_set_prgname("tallywise");
+  g_set_application_name(std::string(kProductName).c_str());
+  if (!gtk_init_check(nullptr, nullptr)) return Failure{"cannot open a display (neither DISPLAY nor WAYLAND_DISPLAY works)"};
+
+  GdkPixbuf* icon = loadAppIcon();
+  if (icon == nullptr) return Failure{"the application icon cannot be loaded"};
+  gtk_window_set_default_icon(icon);
+  g_object_unref(icon);
+
+  auto impl = std::make_unique<Impl>();
+  impl->options = std::move(options);
+  registerPageScheme(webkit_web_context_get_default(), *impl->options.commands);
+
+  impl->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_set_name(impl->window, "main");
+  gtk_window_set_title(GTK_WINDOW(impl->window), std::string(kWindowTitle).c_str());
+  gtk_window_set_default_size(GTK_WINDOW(impl->window), kMainWidth, kMainHeight);
+  g_signal_connect(impl->window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+                     static_cast<Impl*>(data)->options.onCloseRequest();
+                     return TRUE;  // the window is never destroyed by a close request
+                   }),
+                   impl.get());
+
+  impl->view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+  gtk_container_add(GTK_CONTAINER(impl->window), GTK_WIDGET(impl->view));
+  webkit_web_view_load_uri(impl->view, kPageEntryUri);
+  gtk_widget_show_all(impl->window);
+  return std::unique_ptr<Shell>(new Shell(std::move(impl)));
+}
+
+void Shell::run() { gtk_main(); }
+
+void Shell::quit() { gtk_main_quit(); }
+
+void Shell::showMain() { gtk_widget_show(impl_->window); }
+
+void Shell::hideMain() { gtk_widget_hide(impl_->window); }
+
+void Shell::focusMain() { gtk_window_present(GTK_WINDOW(impl_->window)); }
+
+bool Shell::mainVisible() const { return gtk_widget_get_visible(impl_->window); }
+
+void Shell::broadcast(std::string_view event, const Json& payload) {
+  // JSON texts are JavaScript expressions, so the call carries them verbatim.
+  const std::string call = std::string(kPageEventDispatcher) + "?.(" + toJsonText(Json(event)) + "," +
+                           toJsonText(payload) + ")";
+  webkit_web_view_evaluate_javascript(impl_->view, call.c_str(), static_cast<gssize>(call.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
+}
+
+}  // namespace tallywise
