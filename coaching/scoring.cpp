@@ -40,6 +40,10 @@ std::string_view gradeLetter(int score) {
   return "F";
 }
 
+std::string_view gradeText(std::optional<int> score) {
+  return score ? gradeLetter(*score) : "\u2014";
+}
+
 std::optional<int> hygieneScore(const CoachContext& context, std::int64_t now, RuleList rules) {
   const double halfLifeMs = context.config.recencyHalfLifeDays * kMsPerDay;
   double weightedSum = 0;

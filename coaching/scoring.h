@@ -9,9 +9,6 @@
 
 namespace tallywise {
 
-// What the views show in place of a grade when there is no score.
-inline constexpr std::string_view kNoGrade = "\u2014";
-
 // The mean of the rules' scores for the session, rounded (halves up); nullopt when no rule
 // has an opinion. With the registry it is never nullopt.
 [[nodiscard]] std::optional<int> sessionScore(const SessionSummary& session,
@@ -20,6 +17,9 @@ inline constexpr std::string_view kNoGrade = "\u2014";
 
 // "A" (90 and above), "B" (80), "C" (70), "D" (60) or "F".
 [[nodiscard]] std::string_view gradeLetter(int score);
+
+// What the views show for a score: its letter, or "—" (an em dash) when there is none.
+[[nodiscard]] std::string_view gradeText(std::optional<int> score);
 
 // The mean of the sessions' scores, each weighted by 0.5 ^ (age / half-life) where age is how
 // long ago the session ended (at least 0), rounded; nullopt when no weight is left (an empty

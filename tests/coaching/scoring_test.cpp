@@ -89,6 +89,8 @@ TEST(Scoring, GradeLettersStepEveryTenPoints) {
   const std::pair<int, const char*> cases[] = {{100, "A"}, {90, "A"}, {89, "B"}, {80, "B"},
                                                {70, "C"},  {60, "D"}, {59, "F"}, {0, "F"}};
   for (const auto& [score, letter] : cases) EXPECT_EQ(gradeLetter(score), letter) << score;
+  EXPECT_EQ(gradeText(84), "B");
+  EXPECT_EQ(gradeText(std::nullopt), "—");
 }
 
 // Scores each session by a fixed table, so the weighting is tested apart from the rules.

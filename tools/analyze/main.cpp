@@ -3,6 +3,7 @@
 //   tallywise-analyze summary FILE...   one SessionSummary per file, one per line
 //   tallywise-analyze turns FILE        the Turn list as one JSON array
 //   tallywise-analyze events FILE       the ParsedTranscript
+//   tallywise-analyze history --now MS ROOT, live --now MS FILE: see clock_modes.h
 //
 // Summaries use the built-in catalog and the fixed coaching thresholds. A bad argument or an
 // unreadable file: one line on stderr and exit status 2.
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "clock_modes.h"
 #include "model_catalog.h"
 #include "record_json.h"
 #include "session_summary.h"
@@ -47,14 +49,30 @@ constexpr Mode kModes[] = {
     {"events", false, events},
 };
 
+void printLine(const std::string& json) {
+  std::fwrite(json.data(), 1, json.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
 int fail(const std::string& message) {
   std::fprintf(stderr, "tallywise-analyze: %s\n", message.c_str());
   return kUsageError;
 }
 
 int run(std::span<char*> args) {
-  if (args.empty()) return fail("usage: tallywise-analyze summary FILE... | turns FILE | events FILE");
+  if (args.empty()) {
+    return fail(
+        "usage: tallywise-analyze summary FILE... | turns FILE | events FILE | "
+        "history --now MS ROOT | live --now MS FILE");
+  }
   const std::string_view name = args[0];
+  if (isClockMode(name)) {
+    std::string json;
+    std::string error;
+    if (!runClockMode(name, args.subspan(1), json, error)) return fail(error);
+    printLine(json);
+    return 0;
+  }
   const auto files = args.subspan(1);
   for (const Mode& mode : kModes) {
     if (mode.name != name) continue;
@@ -65,9 +83,7 @@ int run(std::span<char*> args) {
       TranscriptFile file;
       std::string error;
       if (!readTranscriptFile(path, file, error)) return fail(error);
-      const std::string json = mode.run(file);
-      std::fwrite(json.data(), 1, json.size(), stdout);
-      std::fputc('\n', stdout);
+      printLine(mode.run(file));
     }
     return 0;
   }
