@@ -1,0 +1,145 @@
+#include "dev_server.h"
+
+#include <libsoup/soup.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "assets.h"
+#include "ipc.h"
+#include "token.h"
+
+namespace tallywise {
+namespace {
+
+constexpr char kTokenHeader[] = "X-Tallywise-Token";
+
+void respond(SoupServerMessage* message, int status, const char* mime, std::string_view body) {
+  soup_server_message_set_status(message, static_cast<guint>(status), nullptr);
+  soup_server_message_set_response(message, mime, SOUP_MEMORY_COPY, body.data(), body.size());
+}
+
+void respondJson(SoupServerMessage* message, const IpcReply& reply) {
+  respond(message, reply.status, "application/json", reply.json);
+}
+
+}  // namespace
+
+struct DevServer::Impl {
+  const CommandTable* commands = nullptr;
+  SoupServer* server = nullptr;
+  std::string token;
+  std::string pageUrl;
+  std::vector<SoupServerMessage*> streams;  // open event streams, each holding a reference
+
+  ~Impl() {
+    for (SoupServerMessage* stream : streams) g_object_unref(stream);
+    if (server != nullptr) {
+      soup_server_disconnect(server);
+      g_object_unref(server);
+    }
+  }
+
+  void handle(SoupServerMessage* message, const char* path, GHashTable* query) {
+    const std::string_view method = soup_server_message_get_method(message);
+    if (const auto name = ipcCommandName(path)) {
+      const char* given = soup_message_headers_get_one(soup_server_message_get_request_headers(message), kTokenHeader);
+      if (given == nullptr || !sameToken(given, token)) {
+        return respondJson(message, {403, toJsonText(Json("missing or wrong token"))});
+      }
+      if (method != "POST") return respondJson(message, {405, toJsonText(Json("commands are sent with POST"))});
+      return runCommand(message, *name);
+    }
+    if (std::string_view(path) == "/events") {
+      const char* given = query == nullptr ? nullptr : static_cast<const char*>(g_hash_table_lookup(query, "token"));
+      if (given == nullptr || !sameToken(given, token)) {
+        return respondJson(message, {403, toJsonText(Json("missing or wrong token"))});
+      }
+      return openStream(message);
+    }
+    const auto asset = findAsset(std::string_view(path) == "/" ? "/index.html" : path);
+    if (!asset || (method != "GET" && method != "HEAD")) return respond(message, 404, "text/plain", "not found");
+    soup_server_message_set_status(message, 200, nullptr);
+    soup_server_message_set_response(message, std::string(asset->mime).c_str(), SOUP_MEMORY_STATIC,
+                                     reinterpret_cast<const char*>(asset->bytes.data()), asset->bytes.size());
+  }
+
+  void runCommand(SoupServerMessage* message, std::string_view name) {
+    SoupMessageBody* body = soup_server_message_get_request_body(message);
+    const std::string_view text = body->data == nullptr ? std::string_view() : std::string_view(body->data, static_cast<std::size_t>(body->length));
+    // The reply may come later (work off the main thread): hold the request open until then.
+    g_object_ref(message);
+    soup_server_message_pause(message);
+    commands->invoke(name, text, [message](CommandResult result) {
+      respondJson(message, toIpcReply(result));
+      soup_server_message_unpause(message);
+      g_object_unref(message);
+    });
+  }
+
+  void openStream(SoupServerMessage* message) {
+    SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
+    soup_message_headers_set_encoding(headers, SOUP_ENCODING_CHUNKED);
+    soup_message_headers_replace(headers, "Content-Type", "text/event-stream");
+    soup_message_headers_replace(headers, "Cache-Control", "no-store");
+    soup_server_message_set_status(message, 200, nullptr);
+    // A comment line, so the client sees the stream open before the first event.
+    static constexpr char kOpened[] = ": connected\n\n";
+    soup_message_body_append(soup_server_message_get_response_body(message), SOUP_MEMORY_STATIC, kOpened, sizeof kOpened - 1);
+    g_object_ref(message);
+    streams.push_back(message);
+    g_signal_connect(message, "finished", G_CALLBACK(+[](SoupServerMessage* ended, gpointer data) {
+                       auto& open = static_cast<Impl*>(data)->streams;
+                       const auto found = std::find(open.begin(), open.end(), ended);
+                       if (found == open.end()) return;
+                       open.erase(found);
+                       g_object_unref(ended);
+                     }),
+                     this);
+  }
+
+  void broadcast(std::string_view event, const Json& payload) {
+    const std::string frame = "event: " + std::string(event) + "\ndata: " + toJsonText(payload) + "\n\n";
+    for (SoupServerMessage* stream : streams) {
+      soup_message_body_append(soup_server_message_get_response_body(stream), SOUP_MEMORY_COPY, frame.data(), frame.size());
+      soup_server_message_unpause(stream);
+    }
+  }
+};
+
+DevServer::DevServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+DevServer::~DevServer() = default;
+
+Result<std::unique_ptr<DevServer>> DevServer::start(const CommandTable& commands) {
+  auto impl = std::make_unique<Impl>();
+  impl->commands = &commands;
+  impl->token = newToken();
+  impl->server = soup_server_new("server-header", "tallywise-devserver", nullptr);
+  soup_server_add_handler(
+      impl->server, nullptr,
+      +[](SoupServer*, SoupServerMessage* message, const char* path, GHashTable* query, gpointer data) {
+        static_cast<Impl*>(data)->handle(message, path, query);
+      },
+      impl.get(), nullptr);
+
+  GError* error = nullptr;
+  if (!soup_server_listen_local(impl->server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
+    Failure failure{std::string("cannot listen on 127.0.0.1: ") + error->message};
+    g_error_free(error);
+    return failure;
+  }
+  GSList* uris = soup_server_get_uris(impl->server);
+  const int port = uris == nullptr ? 0 : g_uri_get_port(static_cast<GUri*>(uris->data));
+  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  impl->pageUrl = "http://127.0.0.1:" + std::to_string(port) + "/?token=" + impl->token;
+  return std::unique_ptr<DevServer>(new DevServer(std::move(impl)));
+}
+
+const std::string& DevServer::pageUrl() const { return impl_->pageUrl; }
+
+void DevServer::broadcast(std::string_view event, const Json& payload) { impl_->broadcast(event, payload); }
+
+}  // namespace tallywise
