@@ -16,7 +16,8 @@ namespace tallywise {
 
 // The input of every rule operation. `sessions` is borrowed: it must outlive the context.
 struct CoachContext {
-  std::span<const SessionSummary> sessions;  // the history in ascending startTs, or one live session
+  std::span<const SessionSummary>
+      sessions;  // the history in ascending startTs, or one live session
   CoachConfig config;
 };
 

@@ -4,51 +4,36 @@ namespace tallywise {
 
 void writeJson(JsonWriter& w, const Finding& finding) {
   w.beginObject();
-  w.key("ruleId");
-  w.value(finding.ruleId);
-  w.key("ruleName");
-  w.value(finding.ruleName);
-  w.key("severity");
-  w.value(severityName(finding.severity));
-  w.key("sessionPaths");
-  writeJson(w, finding.sessionPaths);
-  w.key("what");
-  w.value(finding.what);
-  w.key("why");
-  w.value(finding.why);
-  w.key("fix");
-  w.value(finding.fix);
-  w.key("wastedTokens");
-  w.value(finding.wastedTokens);
+  writeMember(w, "ruleId", finding.ruleId);
+  writeMember(w, "ruleName", finding.ruleName);
+  writeMember(w, "severity", severityName(finding.severity));
+  writeMember(w, "sessionPaths", finding.sessionPaths);
+  writeMember(w, "what", finding.what);
+  writeMember(w, "why", finding.why);
+  writeMember(w, "fix", finding.fix);
+  writeMember(w, "wastedTokens", finding.wastedTokens);
   w.endObject();
 }
 
 void writeJson(JsonWriter& w, const WeekTotals& totals) {
   w.beginObject();
-  w.key("thisWeekTokens");
-  w.value(totals.thisWeekTokens);
-  w.key("lastWeekTokens");
-  w.value(totals.lastWeekTokens);
-  w.key("thisWeekCostUsd");
-  w.value(totals.thisWeekCostUsd);
+  writeMember(w, "thisWeekTokens", totals.thisWeekTokens);
+  writeMember(w, "lastWeekTokens", totals.lastWeekTokens);
+  writeMember(w, "thisWeekCostUsd", totals.thisWeekCostUsd);
+  w.endObject();
+}
+
+void writeJson(JsonWriter& w, const DailyUsageEntry& entry) {
+  w.beginObject();
+  writeMember(w, "label", entry.label);
+  writeMember(w, "tokens", entry.tokens);
   w.endObject();
 }
 
 void writeJson(JsonWriter& w, const DailyUsage& series) {
   w.beginObject();
-  w.key("entries");
-  w.beginArray();
-  for (const DailyUsageEntry& entry : series.entries) {
-    w.beginObject();
-    w.key("label");
-    w.value(entry.label);
-    w.key("tokens");
-    w.value(entry.tokens);
-    w.endObject();
-  }
-  w.endArray();
-  w.key("max");
-  w.value(series.max);
+  writeMember(w, "entries", series.entries);
+  writeMember(w, "max", series.max);
   w.endObject();
 }
 

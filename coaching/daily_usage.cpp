@@ -21,13 +21,15 @@ std::int64_t dateKey(const LocalDateTime& t) {
 std::vector<UsagePoint> usagePoints(std::span<const SessionSummary> sessions) {
   std::vector<UsagePoint> points;
   points.reserve(sessions.size());
-  for (const SessionSummary& session : sessions) points.push_back({session.endTs, session.totalTokens});
+  for (const SessionSummary& session : sessions)
+    points.push_back({session.endTs, session.totalTokens});
   return points;
 }
 
 DailyUsage dailyUsageSeries(std::span<const UsagePoint> points, std::int64_t now) {
   std::map<std::int64_t, double> tokensOn;
-  for (const UsagePoint& point : points) tokensOn[dateKey(localFromEpochMs(point.ts))] += point.tokens;
+  for (const UsagePoint& point : points)
+    tokensOn[dateKey(localFromEpochMs(point.ts))] += point.tokens;
 
   DailyUsage series;
   series.entries.reserve(kDays);

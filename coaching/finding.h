@@ -18,9 +18,9 @@ struct Finding {
   Severity severity = Severity::info;
   // The sessions the finding is about; empty for the findings about the whole history.
   std::vector<std::string> sessionPaths;
-  std::string what;  // the observation, numbers filled in
-  std::string why;   // fixed per rule
-  std::string fix;   // fixed per rule
+  std::string what;         // the observation, numbers filled in
+  std::string why;          // fixed per rule
+  std::string fix;          // fixed per rule
   double wastedTokens = 0;  // estimated tokens wasted: a non-negative whole number
 
   friend bool operator==(const Finding&, const Finding&) = default;

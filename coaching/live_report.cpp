@@ -5,25 +5,18 @@
 namespace tallywise {
 
 LiveReport liveReport(const LiveSession& session, std::int64_t now) {
-  return {contextFill(session),        cacheTimeLeftMs(session, now),
-          cacheTemperature(session, now), liveNudges(session, now),
-          liveSessionFindings(session), cacheHitPct(session)};
+  return {contextFill(session),     cacheTimeLeftMs(session, now), cacheTemperature(session, now),
+          liveNudges(session, now), liveSessionFindings(session),  cacheHitPct(session)};
 }
 
 void writeJson(JsonWriter& w, const LiveReport& report) {
   w.beginObject();
-  w.key("contextFill");
-  w.value(report.contextFill);
-  w.key("cacheTimeLeftMs");
-  w.value(report.cacheTimeLeftMs);
-  w.key("temperature");
-  w.value(temperatureName(report.temperature));
-  w.key("nudges");
-  writeJson(w, report.nudges);
-  w.key("findings");
-  writeJson(w, report.findings);
-  w.key("cacheHitPct");
-  w.value(report.cacheHitPct);
+  writeMember(w, "contextFill", report.contextFill);
+  writeMember(w, "cacheTimeLeftMs", report.cacheTimeLeftMs);
+  writeMember(w, "temperature", temperatureName(report.temperature));
+  writeMember(w, "nudges", report.nudges);
+  writeMember(w, "findings", report.findings);
+  writeMember(w, "cacheHitPct", report.cacheHitPct);
   w.endObject();
 }
 

@@ -25,8 +25,13 @@ std::string_view utf16Prefix(std::string_view text, std::size_t units) {
 
 Finding FixedTextRule::finding(Severity severity, std::vector<std::string> sessionPaths,
                                std::string what, double wastedTokens) const {
-  return {std::string(texts_.id), std::string(texts_.name), severity, std::move(sessionPaths),
-          std::move(what),        std::string(texts_.why),  std::string(texts_.fix),
+  return {std::string(texts_.id),
+          std::string(texts_.name),
+          severity,
+          std::move(sessionPaths),
+          std::move(what),
+          std::string(texts_.why),
+          std::string(texts_.fix),
           wastedTokens};
 }
 
@@ -39,8 +44,7 @@ std::vector<Finding> PerSessionRule::evaluate(const CoachContext& context) const
 }
 
 std::string sessionLabel(const SessionSummary& session) {
-  return std::string(utf16Prefix(session.sessionId, kShortIdUnits)) + " (" + session.project +
-         ")";
+  return std::string(utf16Prefix(session.sessionId, kShortIdUnits)) + " (" + session.project + ")";
 }
 
 }  // namespace tallywise

@@ -36,8 +36,7 @@ class ColdCacheIdlingRule final : public PerSessionRule {
   }
 
  protected:
-  std::optional<Finding> judge(const SessionSummary& session,
-                               const CoachConfig&) const override {
+  std::optional<Finding> judge(const SessionSummary& session, const CoachConfig&) const override {
     if (session.coldGapCount == 0) return std::nullopt;
     return finding(Severity::info, {session.path},
                    "Session " + sessionLabel(session) + " had " +

@@ -45,9 +45,8 @@ class ColdRestartRule final : public FixedTextRule {
     std::vector<Finding> findings;
     for (auto& group : groups) {
       // Stable: sessions with equal start times keep list order when paired.
-      std::stable_sort(group.begin(), group.end(), [](const auto* a, const auto* b) {
-        return a->startTs < b->startTs;
-      });
+      std::stable_sort(group.begin(), group.end(),
+                       [](const auto* a, const auto* b) { return a->startTs < b->startTs; });
       for (std::size_t i = 1; i < group.size(); ++i) {
         const SessionSummary& previous = *group[i - 1];
         const SessionSummary& current = *group[i];
@@ -57,13 +56,13 @@ class ColdRestartRule final : public FixedTextRule {
             current.firstTurnCacheWrite < context.config.coldRestartMinRewriteTokens) {
           continue;
         }
-        findings.push_back(finding(
-            Severity::warn, {current.path},
-            "You started a new session in \"" + current.project + "\" only " +
-                plainWhole(gap / kMsPerMinute) + " min after the previous one, and it paid " +
-                groupedWhole(current.firstTurnCacheWrite) +
-                " tokens of cache writes on its very first turn.",
-            current.firstTurnCacheWrite));
+        findings.push_back(finding(Severity::warn, {current.path},
+                                   "You started a new session in \"" + current.project +
+                                       "\" only " + plainWhole(gap / kMsPerMinute) +
+                                       " min after the previous one, and it paid " +
+                                       groupedWhole(current.firstTurnCacheWrite) +
+                                       " tokens of cache writes on its very first turn.",
+                                   current.firstTurnCacheWrite));
       }
     }
     return findings;

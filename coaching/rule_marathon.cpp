@@ -33,8 +33,8 @@ class MarathonRule final : public PerSessionRule {
   std::optional<int> scoreSession(const SessionSummary& session,
                                   const CoachContext& context) const override {
     if (session.turnCount < context.config.marathonMinTurns) return std::nullopt;
-    const double share = static_cast<double>(session.turnsOverThreshold) /
-                         static_cast<double>(session.turnCount);
+    const double share =
+        static_cast<double>(session.turnsOverThreshold) / static_cast<double>(session.turnCount);
     return static_cast<int>(std::max(0.0, roundHalfUp(100 * (1 - kScorePenaltyPerShare * share))));
   }
 
@@ -46,14 +46,13 @@ class MarathonRule final : public PerSessionRule {
     }
     const double sharePct = roundHalfUp(static_cast<double>(session.turnsOverThreshold) /
                                         static_cast<double>(session.turnCount) * 100);
-    return finding(sharePct > kHighSharePct ? Severity::high : Severity::warn, {session.path},
-                   "In session " + sessionLabel(session) + ", " +
-                       std::to_string(session.turnsOverThreshold) + " of " +
-                       std::to_string(session.turnCount) +
-                       " turns ran with the context more than " +
-                       plainWhole(config.marathonContextPct * 100) + "% full (" +
-                       plainWhole(sharePct) + "% of the session).",
-                   session.excessContextTokens);
+    return finding(
+        sharePct > kHighSharePct ? Severity::high : Severity::warn, {session.path},
+        "In session " + sessionLabel(session) + ", " + std::to_string(session.turnsOverThreshold) +
+            " of " + std::to_string(session.turnCount) + " turns ran with the context more than " +
+            plainWhole(config.marathonContextPct * 100) + "% full (" + plainWhole(sharePct) +
+            "% of the session).",
+        session.excessContextTokens);
   }
 };
 

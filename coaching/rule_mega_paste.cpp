@@ -35,8 +35,7 @@ class MegaPasteRule final : public PerSessionRule {
   }
 
  protected:
-  std::optional<Finding> judge(const SessionSummary& session,
-                               const CoachConfig&) const override {
+  std::optional<Finding> judge(const SessionSummary& session, const CoachConfig&) const override {
     if (session.megaPasteCount == 0) return std::nullopt;
     const double tokens =
         roundHalfUp(static_cast<double>(session.megaPasteTotalChars) / kCharsPerToken);

@@ -39,9 +39,8 @@ class NeverCompactsRule final : public FixedTextRule {
     const auto longAndDeep = std::count_if(sessions.begin(), sessions.end(), [&](const auto& s) {
       return isLongAndDeep(s, context.config);
     });
-    const bool anyCompaction = std::any_of(sessions.begin(), sessions.end(), [](const auto& s) {
-      return s.compactionCount > 0;
-    });
+    const bool anyCompaction = std::any_of(sessions.begin(), sessions.end(),
+                                           [](const auto& s) { return s.compactionCount > 0; });
     if (longAndDeep == 0 || anyCompaction) return {};
     return {finding(Severity::high, {},
                     "You have " + std::to_string(longAndDeep) +

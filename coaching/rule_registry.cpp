@@ -5,7 +5,7 @@ namespace tallywise {
 
 RuleList ruleRegistry() {
   static const CoachRule* const rules[] = {
-      &coldRestartRule(), &marathonRule(),    &megaPasteRule(),  &neverCompactsRule(),
+      &coldRestartRule(),     &marathonRule(),    &megaPasteRule(),  &neverCompactsRule(),
       &coldCacheIdlingRule(), &kitchenSinkRule(), &noSubagentRule(),
   };
   return rules;

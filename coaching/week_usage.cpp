@@ -28,8 +28,8 @@ std::string weekChangeText(const WeekTotals& totals) {
   if (!(totals.lastWeekTokens > 0)) return "first week of data";
   const bool up = totals.thisWeekTokens > totals.lastWeekTokens;
   // Rounded before the sign is dropped, so a fall of 12.5% shows as 12%.
-  const double pct = roundHalfUp((totals.thisWeekTokens - totals.lastWeekTokens) /
-                                 totals.lastWeekTokens * 100);
+  const double pct =
+      roundHalfUp((totals.thisWeekTokens - totals.lastWeekTokens) / totals.lastWeekTokens * 100);
   return std::string(up ? "\u25B2 " : "\u25BC ") + plainWhole(std::fabs(pct)) + "% vs last week";
 }
 

@@ -37,19 +37,18 @@ class Transcript {
       : out_(file), entrypoint_(entrypoint) {}
 
   Transcript& prompt(std::int64_t ts, std::size_t length) {
-    out_ << R"({"type":"user","entrypoint":")" << entrypoint_ << R"(","timestamp":")"
-         << isoUtc(ts) << R"(","message":{"role":"user","content":")" << std::string(length, 'x')
-         << "\"}}\n";
+    out_ << R"({"type":"user","entrypoint":")" << entrypoint_ << R"(","timestamp":")" << isoUtc(ts)
+         << R"(","message":{"role":"user","content":")" << std::string(length, 'x') << "\"}}\n";
     return *this;
   }
 
   Transcript& reply(std::int64_t ts, int cacheRead, int cacheWrite) {
-    out_ << R"({"type":"assistant","timestamp":")" << isoUtc(ts)
-         << R"(","message":{"id":"msg_)" << ++calls_
+    out_ << R"({"type":"assistant","timestamp":")" << isoUtc(ts) << R"(","message":{"id":"msg_)"
+         << ++calls_
          << R"(","model":"claude-sonnet-4-5","usage":{"input_tokens":100,"output_tokens":50,)"
-         << R"("cache_read_input_tokens":)" << cacheRead
-         << R"(,"cache_creation_input_tokens":)" << cacheWrite
-         << R"(,"cache_creation":{"ephemeral_5m_input_tokens":)" << cacheWrite << "}}}}\n";
+         << R"("cache_read_input_tokens":)" << cacheRead << R"(,"cache_creation_input_tokens":)"
+         << cacheWrite << R"(,"cache_creation":{"ephemeral_5m_input_tokens":)" << cacheWrite
+         << "}}}}\n";
     return *this;
   }
 
@@ -69,7 +68,8 @@ ToolRun analyze(const std::string& arguments) {
   FILE* pipe = popen(("TZ=UTC " TALLYWISE_ANALYZE " " + arguments + " 2>/dev/null").c_str(), "r");
   if (pipe == nullptr) return run;
   char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    run.out.append(buffer, n);
   const int status = pclose(pipe);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
@@ -99,8 +99,8 @@ TEST_F(AnalyzeModes, HistoryCoachesTheSessionsTheFrameKeeps) {
       .reply(kStart + kMinute, 0, 30'000);
   Transcript(root_ / "sdk" / "script00.jsonl", "sdk-py").prompt(kStart, 20).reply(kStart, 0, 5);
 
-  const ToolRun run = analyze("history --now " + std::to_string(kStart + 60 * kMinute) + " " +
-                          root_.string());
+  const ToolRun run =
+      analyze("history --now " + std::to_string(kStart + 60 * kMinute) + " " + root_.string());
   ASSERT_EQ(run.status, 0);
   const auto parsed = parseJson(run.out);
   ASSERT_TRUE(parsed.ok()) << run.out;
@@ -150,8 +150,8 @@ TEST_F(AnalyzeModes, LiveGivesTheSignalsOfOneTranscriptAtAMoment) {
       .reply(kStart + 3 * kMinute, 40'000, 4'000);
 
   // 250 seconds after the newest event: the cache is cooling.
-  const ToolRun run = analyze("live --now " + std::to_string(kStart + 3 * kMinute + 250'000) + " " +
-                          file.string());
+  const ToolRun run =
+      analyze("live --now " + std::to_string(kStart + 3 * kMinute + 250'000) + " " + file.string());
   ASSERT_EQ(run.status, 0);
   const auto parsed = parseJson(run.out);
   ASSERT_TRUE(parsed.ok()) << run.out;

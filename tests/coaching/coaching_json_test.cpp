@@ -6,8 +6,8 @@ namespace tallywise {
 namespace {
 
 TEST(CoachingJson, WritesMembersInRecordOrder) {
-  const Finding finding{"R3", "The mega-paste", Severity::warn, {"/p/a.jsonl"},
-                        "blob \"x\"", "why", "fix", 3750};
+  const Finding finding{
+      "R3", "The mega-paste", Severity::warn, {"/p/a.jsonl"}, "blob \"x\"", "why", "fix", 3750};
   EXPECT_EQ(toJson(std::vector<Finding>{finding}),
             R"([{"ruleId":"R3","ruleName":"The mega-paste","severity":"warn",)"
             R"("sessionPaths":["/p/a.jsonl"],"what":"blob \"x\"","why":"why","fix":"fix",)"

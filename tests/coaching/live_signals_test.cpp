@@ -65,8 +65,10 @@ TEST(LiveSignals, ContextNudgeFollowsTheLastTurnsFill) {
       {159'000, 0.795, {wrapUp(80)}},  // the test uses the fill, the text the rounded percent
       {140'000, 0.7, {wrapUp(70)}},
       {138'000, 0.69, {}},
-      {200'000, 1, {"Context is 100% full — run /compact now, before quality drops and every "
-                    "turn costs peak price."}},
+      {200'000,
+       1,
+       {"Context is 100% full — run /compact now, before quality drops and every "
+        "turn costs peak price."}},
   };
   for (const auto& c : cases) {
     const LiveSession session = live({turn(199'000), turn(c.contextTokens)}, 0);

@@ -10,7 +10,12 @@ TEST(NumberText, RoundsHalvesTowardPositiveInfinity) {
     double value;
     double expected;
   } cases[] = {
-      {12.5, 13}, {-12.5, -12}, {87.5, 88}, {76.25, 76}, {2.4999, 2}, {-0.4, 0},
+      {12.5, 13},
+      {-12.5, -12},
+      {87.5, 88},
+      {76.25, 76},
+      {2.4999, 2},
+      {-0.4, 0},
       // x + 0.5 rounds up to 1 in double arithmetic; the exact value is below the half.
       {0.49999999999999994, 0},
       {4503599627370497.0, 4503599627370497.0},  // past 2^52 every double is whole already

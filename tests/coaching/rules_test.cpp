@@ -1,10 +1,11 @@
+#include "rules.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "coach_rule.h"
-#include "rules.h"
 #include "session_fixture.h"
 
 namespace tallywise {
@@ -87,13 +88,11 @@ std::vector<Finding> evaluate(const CoachRule& rule, const std::vector<SessionSu
   return rule.evaluate({sessions, CoachConfig{}});
 }
 
-// Checks the finding carries its rule's fixed words.
-void expectRuleWords(const Finding& f, int index) {
+// The finding rule `index` (0 for R1) reports, with its fixed words.
+Finding expected(int index, Severity severity, std::vector<std::string> paths, std::string what,
+                 double wastedTokens) {
   const RuleWords& w = kWords[index];
-  EXPECT_EQ(f.ruleId, w.id);
-  EXPECT_EQ(f.ruleName, w.name);
-  EXPECT_EQ(f.why, w.why);
-  EXPECT_EQ(f.fix, w.fix);
+  return {w.id, w.name, severity, std::move(paths), std::move(what), w.why, w.fix, wastedTokens};
 }
 
 TEST(Rules, RegistryHoldsTheSevenRulesInOrder) {
@@ -116,14 +115,12 @@ TEST(Rules, ColdRestartReportsTheLaterSessionOfACloseNeighbouringPair) {
   second.firstTurnCacheWrite = 20'000;
 
   const auto findings = evaluate(coldRestartRule(), {first, second});
-  ASSERT_EQ(findings.size(), 1u);
-  expectRuleWords(findings[0], 0);
-  EXPECT_EQ(findings[0].severity, Severity::warn);
-  EXPECT_EQ(findings[0].sessionPaths, std::vector<std::string>{second.path});
-  EXPECT_EQ(findings[0].what,
-            "You started a new session in \"app\" only 30 min after the previous one, and it "
-            "paid 20,000 tokens of cache writes on its very first turn.");
-  EXPECT_EQ(findings[0].wastedTokens, 20'000);
+  EXPECT_EQ(findings,
+            (std::vector<Finding>{expected(
+                0, Severity::warn, {second.path},
+                "You started a new session in \"app\" only 30 min after the previous one, and it "
+                "paid 20,000 tokens of cache writes on its very first turn.",
+                20'000)}));
 
   const struct {
     const char* label;
@@ -139,8 +136,7 @@ TEST(Rules, ColdRestartReportsTheLaterSessionOfACloseNeighbouringPair) {
   for (const auto& c : cases) {
     second.startTs = first.endTs + c.gap;
     second.firstTurnCacheWrite = c.firstTurnCacheWrite;
-    EXPECT_EQ(evaluate(coldRestartRule(), {first, second}).size(), c.reported ? 1u : 0u)
-        << c.label;
+    EXPECT_EQ(evaluate(coldRestartRule(), {first, second}).size(), c.reported ? 1u : 0u) << c.label;
   }
 }
 
@@ -154,27 +150,27 @@ TEST(Rules, ColdRestartPairsOnlyStartTimeNeighboursOfOneProject) {
     return s;
   };
   // b ends long after c starts; a ended 5 minutes before c, but a is not c's neighbour.
-  const auto overlapped = evaluate(coldRestartRule(), {at("a", "app", 0, 25 * kMinute),
-                                                       at("b", "app", 10 * kMinute, 2 * kHour),
-                                                       at("c", "app", 30 * kMinute, kHour)});
+  const auto overlapped = evaluate(
+      coldRestartRule(), {at("a", "app", 0, 25 * kMinute), at("b", "app", 10 * kMinute, 2 * kHour),
+                          at("c", "app", 30 * kMinute, kHour)});
   EXPECT_TRUE(overlapped.empty());
 
   // The list is out of start order and interleaves projects: pairs form per project, by start
   // time, and findings come project by project in order of first appearance.
   // lib1 starting a minute after app1 ended is no restart: it is another project.
   const auto found =
-      evaluate(coldRestartRule(), {at("lib2", "lib", 2 * kHour + 10 * kMinute, 3 * kHour),
-                                   at("app2", "app", kHour + 20 * kMinute, 2 * kHour),
-                                   at("app1", "app", 0, kHour),
-                                   at("lib1", "lib", kHour + kMinute, 2 * kHour)});
+      evaluate(coldRestartRule(),
+               {at("lib2", "lib", 2 * kHour + 10 * kMinute, 3 * kHour),
+                at("app2", "app", kHour + 20 * kMinute, 2 * kHour), at("app1", "app", 0, kHour),
+                at("lib1", "lib", kHour + kMinute, 2 * kHour)});
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].sessionPaths[0], summary("lib2", "lib").path);
   EXPECT_EQ(found[1].sessionPaths[0], summary("app2", "app").path);
   EXPECT_NE(found[0].what.find(" only 10 min "), std::string::npos);
 
   // Equal start times keep list order: the empty session first, then the one that paid.
-  const auto tied = evaluate(coldRestartRule(), {at("empty", "app", kHour, kHour),
-                                                 at("paid", "app", kHour, 2 * kHour)});
+  const auto tied = evaluate(
+      coldRestartRule(), {at("empty", "app", kHour, kHour), at("paid", "app", kHour, 2 * kHour)});
   ASSERT_EQ(tied.size(), 1u);
   EXPECT_EQ(tied[0].sessionPaths[0], summary("paid").path);
 }
@@ -185,13 +181,12 @@ TEST(Rules, MarathonNeedsEnoughTurnsAndWeighsTheShareOverTheThreshold) {
   s.turnsOverThreshold = 5;
   s.excessContextTokens = 12'345;
   const auto findings = evaluate(marathonRule(), {s});
-  ASSERT_EQ(findings.size(), 1u);
-  expectRuleWords(findings[0], 1);
-  EXPECT_EQ(findings[0].what,
-            "In session abcdefgh (app), 5 of 8 turns ran with the context more than 70% full "
-            "(63% of the session).");
-  EXPECT_EQ(findings[0].severity, Severity::high);
-  EXPECT_EQ(findings[0].wastedTokens, 12'345);
+  EXPECT_EQ(findings,
+            (std::vector<Finding>{expected(
+                1, Severity::high, {s.path},
+                "In session abcdefgh (app), 5 of 8 turns ran with the context more than 70% full "
+                "(63% of the session).",
+                12'345)}));
 
   const struct {
     std::int64_t turns;
@@ -220,13 +215,12 @@ TEST(Rules, MegaPasteEstimatesFourCharactersPerToken) {
   s.megaPasteCount = 2;
   s.megaPasteTotalChars = 30'002;  // 7,500.5 tokens: the half rounds up
   const auto findings = evaluate(megaPasteRule(), {s, summary("clean")});
-  ASSERT_EQ(findings.size(), 1u);
-  expectRuleWords(findings[0], 2);
-  EXPECT_EQ(findings[0].what,
-            "Session abcdefgh (app) contains 2 pasted blob(s) totalling ~30,002 characters "
-            "(~7,501 tokens).");
-  EXPECT_EQ(findings[0].severity, Severity::warn);
-  EXPECT_EQ(findings[0].wastedTokens, 7'501);
+  EXPECT_EQ(findings,
+            (std::vector<Finding>{expected(
+                2, Severity::warn, {s.path},
+                "Session abcdefgh (app) contains 2 pasted blob(s) totalling ~30,002 characters "
+                "(~7,501 tokens).",
+                7'501)}));
 }
 
 TEST(Rules, NeverCompactsLooksAtTheWholeHistory) {
@@ -238,18 +232,16 @@ TEST(Rules, NeverCompactsLooksAtTheWholeHistory) {
   };
   const auto findings =
       evaluate(neverCompactsRule(), {deep("a", 15, 140'001), deep("b", 30, 190'000)});
-  ASSERT_EQ(findings.size(), 1u);
-  expectRuleWords(findings[0], 3);
-  EXPECT_EQ(findings[0].what,
-            "You have 2 long session(s) that pushed deep into the context window, and not one "
-            "compaction anywhere in your history.");
-  EXPECT_EQ(findings[0].severity, Severity::high);
-  EXPECT_TRUE(findings[0].sessionPaths.empty());
-  EXPECT_EQ(findings[0].wastedTokens, 0);
+  EXPECT_EQ(findings,
+            (std::vector<Finding>{expected(
+                3, Severity::high, {},
+                "You have 2 long session(s) that pushed deep into the context window, and not one "
+                "compaction anywhere in your history.",
+                0)}));
 
   // At exactly 70% full, or with 14 turns, a session is not long and deep.
-  EXPECT_TRUE(evaluate(neverCompactsRule(), {deep("a", 15, 140'000), deep("b", 14, 190'000)})
-                  .empty());
+  EXPECT_TRUE(
+      evaluate(neverCompactsRule(), {deep("a", 15, 140'000), deep("b", 14, 190'000)}).empty());
   // One compaction anywhere, even in a short session, shows the habit exists.
   SessionSummary compacted = summary("short");
   compacted.compactionCount = 1;
@@ -261,13 +253,12 @@ TEST(Rules, ColdCacheIdlingReportsSessionsWithColdGaps) {
   s.coldGapCount = 2;
   s.coldGapRewriteTokens = 45'000;
   const auto findings = evaluate(coldCacheIdlingRule(), {summary("warm"), s});
-  ASSERT_EQ(findings.size(), 1u);
-  expectRuleWords(findings[0], 4);
-  EXPECT_EQ(findings[0].what,
-            "Session abcdefgh (app) had 2 idle gap(s) long enough to expire the cache, costing "
-            "~45,000 tokens of re-writes.");
-  EXPECT_EQ(findings[0].severity, Severity::info);
-  EXPECT_EQ(findings[0].wastedTokens, 45'000);
+  EXPECT_EQ(findings,
+            (std::vector<Finding>{expected(
+                4, Severity::info, {s.path},
+                "Session abcdefgh (app) had 2 idle gap(s) long enough to expire the cache, costing "
+                "~45,000 tokens of re-writes.",
+                45'000)}));
 }
 
 TEST(Rules, KitchenSinkNeedsBothLengthAndTurns) {
@@ -275,13 +266,12 @@ TEST(Rules, KitchenSinkNeedsBothLengthAndTurns) {
   s.durationMs = 4 * kHour + 15 * kMinute;  // 4.25 hours, held exactly: rounds up to 4.3
   s.turnCount = 40;
   const auto findings = evaluate(kitchenSinkRule(), {s});
-  ASSERT_EQ(findings.size(), 1u);
-  expectRuleWords(findings[0], 5);
-  EXPECT_EQ(findings[0].what,
-            "Session abcdefgh (app) ran 4.3 hours across 40 turns — almost certainly several "
-            "unrelated tasks in one context.");
-  EXPECT_EQ(findings[0].severity, Severity::warn);
-  EXPECT_EQ(findings[0].wastedTokens, 0);  // no turn went over the context threshold
+  EXPECT_EQ(findings,
+            (std::vector<Finding>{expected(
+                5, Severity::warn, {s.path},
+                "Session abcdefgh (app) ran 4.3 hours across 40 turns — almost certainly several "
+                "unrelated tasks in one context.",
+                0)}));  // no turn went over the context threshold
 
   const struct {
     std::int64_t durationMs;
@@ -301,11 +291,10 @@ TEST(Rules, NoSubagentUseNeedsABigHistoryWithoutSidechainTokens) {
   a.totalTokens = 1'500'000;
   b.totalTokens = 500'000;
   const auto findings = evaluate(noSubagentRule(), {a, b});
-  ASSERT_EQ(findings.size(), 1u);
-  expectRuleWords(findings[0], 6);
-  EXPECT_EQ(findings[0].what, "Across 2 sessions and 2.0M tokens, you have never used a subagent.");
-  EXPECT_EQ(findings[0].severity, Severity::info);
-  EXPECT_TRUE(findings[0].sessionPaths.empty());
+  EXPECT_EQ(findings,
+            (std::vector<Finding>{expected(
+                6, Severity::info, {},
+                "Across 2 sessions and 2.0M tokens, you have never used a subagent.", 0)}));
 
   b.totalTokens = 750'000;  // 2.25 million, held exactly: rounds up
   EXPECT_NE(evaluate(noSubagentRule(), {a, b})[0].what.find(" 2.3M "), std::string::npos);

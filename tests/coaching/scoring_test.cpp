@@ -37,45 +37,55 @@ TEST(Scoring, SessionScoreIsTheRoundedMeanOfTheRulesThatJudge) {
   EXPECT_EQ(scoreOf(ten), 76);
 }
 
+// The fields the rule scores read.
+struct Shape {
+  std::int64_t turns = 0;
+  std::int64_t over = 0;
+  std::int64_t pastes = 0;
+  double peak = 0;
+  std::int64_t compactions = 0;
+  std::int64_t gaps = 0;
+  std::int64_t durationMs = 0;
+};
+
+SessionSummary shaped(const Shape& shape) {
+  SessionSummary s = summary("s");
+  s.turnCount = shape.turns;
+  s.turnsOverThreshold = shape.over;
+  s.megaPasteCount = shape.pastes;
+  s.peakContextTokens = shape.peak;
+  s.compactionCount = shape.compactions;
+  s.coldGapCount = shape.gaps;
+  s.durationMs = shape.durationMs;
+  return s;
+}
+
 TEST(Scoring, EachRuleScoresOnItsOwnScale) {
-  auto session = [](auto&& edit) {
-    SessionSummary s = summary("s");
-    edit(s);
-    return s;
-  };
   const struct {
     const char* label;
     const CoachRule& rule;
-    SessionSummary session;
+    Shape shape;
     std::optional<int> score;
   } cases[] = {
-      {"R1 never judges one session", coldRestartRule(), summary("s"), std::nullopt},
-      {"R7 never judges one session", noSubagentRule(), summary("s"), std::nullopt},
-      {"R2 below 8 turns", marathonRule(), session([](auto& s) { s.turnCount = 7; }), std::nullopt},
-      {"R2 floors at 0", marathonRule(),
-       session([](auto& s) { s.turnCount = 12; s.turnsOverThreshold = 9; }), 0},
-      {"R3 four pastes", megaPasteRule(), session([](auto& s) { s.megaPasteCount = 4; }), 0},
-      {"R3 two pastes", megaPasteRule(), session([](auto& s) { s.megaPasteCount = 2; }), 50},
-      {"R4 not long and deep", neverCompactsRule(),
-       session([](auto& s) { s.turnCount = 15; s.peakContextTokens = 140'000; }), std::nullopt},
-      {"R4 long, deep, never compacted", neverCompactsRule(),
-       session([](auto& s) { s.turnCount = 15; s.peakContextTokens = 140'001; }), 40},
-      {"R4 long, deep, compacted itself", neverCompactsRule(),
-       session([](auto& s) {
-         s.turnCount = 15; s.peakContextTokens = 140'001; s.compactionCount = 1;
-       }),
+      {"R1 never judges one session", coldRestartRule(), {}, std::nullopt},
+      {"R7 never judges one session", noSubagentRule(), {}, std::nullopt},
+      {"R2 below 8 turns", marathonRule(), {.turns = 7}, std::nullopt},
+      {"R2 floors at 0", marathonRule(), {.turns = 12, .over = 9}, 0},
+      {"R3 two pastes", megaPasteRule(), {.pastes = 2}, 50},
+      {"R3 four pastes", megaPasteRule(), {.pastes = 4}, 0},
+      {"R4 not deep at 70%", neverCompactsRule(), {.turns = 15, .peak = 140'000}, std::nullopt},
+      {"R4 never compacted", neverCompactsRule(), {.turns = 15, .peak = 140'001}, 40},
+      {"R4 compacted itself",
+       neverCompactsRule(),
+       {.turns = 15, .peak = 140'001, .compactions = 1},
        100},
-      {"R5 below 3 turns", coldCacheIdlingRule(),
-       session([](auto& s) { s.turnCount = 2; s.coldGapCount = 1; }), std::nullopt},
-      {"R5 two gaps", coldCacheIdlingRule(),
-       session([](auto& s) { s.turnCount = 3; s.coldGapCount = 2; }), 60},
-      {"R5 floors at 0", coldCacheIdlingRule(),
-       session([](auto& s) { s.turnCount = 3; s.coldGapCount = 6; }), 0},
-      {"R6 kitchen sink", kitchenSinkRule(),
-       session([](auto& s) { s.turnCount = 40; s.durationMs = 4 * test::kHour; }), 40},
+      {"R5 below 3 turns", coldCacheIdlingRule(), {.turns = 2, .gaps = 1}, std::nullopt},
+      {"R5 two gaps", coldCacheIdlingRule(), {.turns = 3, .gaps = 2}, 60},
+      {"R5 floors at 0", coldCacheIdlingRule(), {.turns = 3, .gaps = 6}, 0},
+      {"R6 kitchen sink", kitchenSinkRule(), {.turns = 40, .durationMs = 4 * test::kHour}, 40},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.rule.scoreSession(c.session, kNoSessions), c.score) << c.label;
+    EXPECT_EQ(c.rule.scoreSession(shaped(c.shape), kNoSessions), c.score) << c.label;
   }
 }
 

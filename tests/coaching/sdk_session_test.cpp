@@ -9,8 +9,8 @@ TEST(SdkSession, OnlyTheSdkEntrypointMarksASession) {
   const struct {
     std::optional<std::string> entrypoint;
     bool sdk;
-  } cases[] = {{"sdk-py", true}, {std::nullopt, false}, {"", false}, {"cli", false},
-               {"SDK-PY", false}, {"sdk-ts", false}};
+  } cases[] = {{"sdk-py", true}, {std::nullopt, false}, {"", false},
+               {"cli", false},   {"SDK-PY", false},     {"sdk-ts", false}};
   for (const auto& c : cases) {
     SessionSummary s;
     s.entrypoint = c.entrypoint;

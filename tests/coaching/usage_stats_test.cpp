@@ -32,11 +32,11 @@ SessionSummary ended(std::int64_t endTs, double tokens, double costUsd = 0) {
 TEST(WeekUsage, SessionsCountWholeInTheWindowTheirEndFallsIn) {
   const std::vector<SessionSummary> sessions{
       ended(kNow - 6 * kDay - 23 * kHour, 1, 0.5),  // this week
-      ended(kNow + kHour, 10, 0.25),                 // ends in the future: this week
-      ended(kNow - 7 * kDay, 100, 8),                // exactly a week ago: last week
-      ended(kNow - 14 * kDay + 1, 1'000, 8),         // last week
-      ended(kNow - 14 * kDay, 10'000, 8),            // neither
-      ended(0, 100'000, 8),                          // no turns: neither
+      ended(kNow + kHour, 10, 0.25),                // ends in the future: this week
+      ended(kNow - 7 * kDay, 100, 8),               // exactly a week ago: last week
+      ended(kNow - 14 * kDay + 1, 1'000, 8),        // last week
+      ended(kNow - 14 * kDay, 10'000, 8),           // neither
+      ended(0, 100'000, 8),                         // no turns: neither
   };
   EXPECT_EQ(weekTotals(sessions, kNow), (WeekTotals{11, 1'100, 0.75}));
 }
@@ -77,11 +77,11 @@ class DailyUsage : public ::testing::Test {
 TEST_F(DailyUsage, SumsPointsOnTheirLocalDateOverThirtyDays) {
   const std::int64_t now = at(6, 10, 12, 0);
   const std::vector<UsagePoint> points{
-      {at(6, 10, 0, 10), 100},  {at(6, 10, 23, 50), 20},  // both on the 10th, local time
-      {at(6, 9, 23, 59), 7},                              // the day before
-      {at(5, 12, 8, 0), 3},                               // the oldest day shown
-      {at(5, 11, 23, 59), 1'000},                         // too old
-      {at(6, 11, 0, 1), 5'000},                           // tomorrow
+      {at(6, 10, 0, 10), 100},    {at(6, 10, 23, 50), 20},  // both on the 10th, local time
+      {at(6, 9, 23, 59), 7},                                // the day before
+      {at(5, 12, 8, 0), 3},                                 // the oldest day shown
+      {at(5, 11, 23, 59), 1'000},                           // too old
+      {at(6, 11, 0, 1), 5'000},                             // tomorrow
   };
   const auto series = dailyUsageSeries(points, now);
   ASSERT_EQ(series.entries.size(), 30u);
@@ -92,8 +92,8 @@ TEST_F(DailyUsage, SumsPointsOnTheirLocalDateOverThirtyDays) {
 }
 
 TEST_F(DailyUsage, QuietMonthHasZeroBarsAndAScaleOfOne) {
-  const auto series = dailyUsageSeries(usagePoints(std::vector<SessionSummary>{ended(0, 50)}),
-                                       at(12, 25, 9, 0));
+  const auto series =
+      dailyUsageSeries(usagePoints(std::vector<SessionSummary>{ended(0, 50)}), at(12, 25, 9, 0));
   ASSERT_EQ(series.entries.size(), 30u);
   EXPECT_EQ(series.entries.back().label, "12/25");
   for (const auto& entry : series.entries) EXPECT_EQ(entry.tokens, 0) << entry.label;

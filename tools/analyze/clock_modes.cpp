@@ -56,7 +56,8 @@ bool runClockMode(std::string_view name, std::span<char* const> args, std::strin
     std::int64_t now = 0;
     const auto [end, failure] = std::from_chars(ms.data(), ms.data() + ms.size(), now);
     if (failure != std::errc() || end != ms.data() + ms.size()) {
-      error = "--now needs whole milliseconds since the Unix epoch, not \"" + std::string(ms) + "\"";
+      error =
+          "--now needs whole milliseconds since the Unix epoch, not \"" + std::string(ms) + "\"";
       return false;
     }
     return mode.run(now, args[2], json, error);

@@ -41,10 +41,9 @@ bool readHistory(const std::string& root, std::vector<SessionSummary>& sessions,
     // The listing's size and time, not the read's, as the scan keeps them.
     sessions.push_back(summarizeTranscript(entry, parseTranscript(file.content), models, config));
   }
-  std::stable_sort(sessions.begin(), sessions.end(),
-                   [](const SessionSummary& a, const SessionSummary& b) {
-                     return a.startTs < b.startTs;
-                   });
+  std::stable_sort(
+      sessions.begin(), sessions.end(),
+      [](const SessionSummary& a, const SessionSummary& b) { return a.startTs < b.startTs; });
   std::erase_if(sessions, isSdkSession);
   return true;
 }
@@ -59,8 +58,7 @@ std::string historyJson(std::span<const SessionSummary> sessions, std::int64_t n
   w.beginArray();
   for (const SessionSummary& session : sessions) writeJson(w, session);
   w.endArray();
-  w.key("findings");
-  writeJson(w, collectFindings(context));
+  writeMember(w, "findings", collectFindings(context));
   w.key("hygiene");
   writeScore(w, hygieneScore(context, now));
   w.key("scores");
@@ -68,21 +66,16 @@ std::string historyJson(std::span<const SessionSummary> sessions, std::int64_t n
   for (const SessionSummary& session : sessions) {
     const std::optional<int> score = sessionScore(session, context);
     w.beginObject();
-    w.key("path");
-    w.value(session.path);
+    writeMember(w, "path", session.path);
     w.key("score");
     writeScore(w, score);
-    w.key("grade");
-    w.value(gradeText(score));
+    writeMember(w, "grade", gradeText(score));
     w.endObject();
   }
   w.endArray();
-  w.key("weekTotals");
-  writeJson(w, totals);
-  w.key("weekChange");
-  w.value(weekChangeText(totals));
-  w.key("daily");
-  writeJson(w, dailyUsageSeries(usagePoints(sessions), now));
+  writeMember(w, "weekTotals", totals);
+  writeMember(w, "weekChange", weekChangeText(totals));
+  writeMember(w, "daily", dailyUsageSeries(usagePoints(sessions), now));
   w.endObject();
   return w.take();
 }
