@@ -29,7 +29,11 @@ CommandResult readFromCommand(const Json& args) {
   Result<ReadChunk> chunk = readTranscriptFrom(path.value(), args["offset"].get<std::uint64_t>());
   if (!chunk.ok()) return Failure{chunk.error()};
   ReadChunk read = std::move(chunk).value();
-  return Json{{"content", std::move(read.content)}, {"nextOffset", read.nextOffset}};
+  // Member by member: an initializer list would copy the content, which may be hundreds of MB.
+  Json reply = Json::object();
+  reply["content"] = std::move(read.content);
+  reply["nextOffset"] = read.nextOffset;
+  return reply;
 }
 
 }  // namespace

@@ -1,0 +1,93 @@
+// list_transcripts over 10,000 transcripts and read_from of a 200 MB transcript, through the
+// app's command code, JSON reply text included (what the transports send).
+//   cmake --build <build> --target host_bench && <build>/bench/host_bench
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "ipc.h"
+#include "transcript_commands.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tallywise;
+
+constexpr int kProjects = 100;
+constexpr int kFilesPerProject = 100;
+constexpr std::size_t kLargeBytes = 200u * 1024 * 1024;
+
+// A temporary home with the benchmark's transcripts; $HOME points at it for the whole run.
+struct Home {
+  fs::path dir;
+  fs::path large;
+
+  Home() {
+    std::string pattern = (fs::temp_directory_path() / "tallywise-bench-XXXXXX").string();
+    dir = mkdtemp(pattern.data());
+    setenv("HOME", dir.c_str(), 1);
+    const fs::path projects = dir / ".claude" / "projects";
+    for (int p = 0; p < kProjects; ++p) {
+      const fs::path project = projects / ("-home-user-project-" + std::to_string(p));
+      fs::create_directories(project);
+      for (int f = 0; f < kFilesPerProject; ++f) {
+        std::ofstream(project / ("0000" + std::to_string(f) + "-5c03-4b12-d022ee4e51b7.jsonl")) << "{}\n";
+      }
+    }
+    large = projects / "-home-user-project-0" / "large.jsonl";
+    std::ofstream out(large, std::ios::binary);
+    const std::string line =
+        R"({"type":"assistant","message":{"model":"claude-sonnet-4","usage":{"input_tokens":1200,"output_tokens":340}},)"
+        R"("text":"naïve café — “quoted” ✓ \"escaped\""})"
+        "\n";
+    for (std::size_t written = 0; written < kLargeBytes; written += line.size()) out << line;
+  }
+  ~Home() { fs::remove_all(dir); }
+};
+
+Home& home() {
+  static Home instance;
+  return instance;
+}
+
+// The reply text the transports would send for one command.
+IpcReply run(const CommandTable& table, std::string_view name, const Json& args) {
+  std::optional<IpcReply> reply;
+  table.invoke(name, toJsonText(args), [&](CommandResult result) { reply = toIpcReply(result); });
+  return std::move(*reply);
+}
+
+CommandTable table() {
+  CommandTable commands;
+  for (Command& command : transcriptCommands()) commands.add(std::move(command));
+  return commands;
+}
+
+void ListTranscripts10k(benchmark::State& state) {
+  home();
+  const CommandTable commands = table();
+  for (auto _ : state) {
+    IpcReply reply = run(commands, "list_transcripts", Json::object());
+    benchmark::DoNotOptimize(reply.json.data());
+  }
+  state.counters["files"] = kProjects * kFilesPerProject + 1;
+}
+BENCHMARK(ListTranscripts10k)->Unit(benchmark::kMillisecond);
+
+void ReadFrom200MB(benchmark::State& state) {
+  const Json args{{"path", home().large.string()}, {"offset", 0}};
+  const CommandTable commands = table();
+  for (auto _ : state) {
+    IpcReply reply = run(commands, "read_from", args);
+    benchmark::DoNotOptimize(reply.json.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(home().large)));
+}
+BENCHMARK(ReadFrom200MB)->Unit(benchmark::kMillisecond);
+
+}  // namespace
