@@ -11,7 +11,7 @@ packages=(
   # sanitizer and fuzzer runtimes for the native clang builds
   libclang-rt-14-dev
   # the desktop shell and the host's libraries
-  libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libcurl4-openssl-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev
   libsodium-dev nlohmann-json3-dev libsoup-3.0-dev libx11-dev
   # tests and benchmarks
   googletest libgtest-dev libbenchmark-dev xvfb xauth chromium tzdata
