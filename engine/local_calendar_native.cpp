@@ -1,38 +1,39 @@
-// Native answers from the C library, so they follow the process's TZ.
+// Native answers from the C library's zone rules, so they follow the process's TZ.
+#include <algorithm>
 #include <ctime>
 
+#include "civil_date.h"
 #include "local_calendar_zone.h"
 
 namespace tallywise::zone {
 
 namespace {
 constexpr std::int64_t kMsPerSecond = 1000;
-
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-  const std::int64_t q = a / b;
-  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
 }  // namespace
 
 std::int64_t offsetMsAt(std::int64_t utcMs) {
-  const std::time_t seconds = static_cast<std::time_t>(floorDiv(utcMs, kMsPerSecond));
+  const std::time_t seconds = static_cast<std::time_t>(civil::floorDiv(utcMs, kMsPerSecond));
   std::tm local{};
   if (localtime_r(&seconds, &local) == nullptr) return 0;
   return static_cast<std::int64_t>(local.tm_gmtoff) * kMsPerSecond;
 }
 
+// Resolved as Date resolves local times: a time repeated by a clock change is its earlier
+// instant, and a time skipped by one is read with the offset in force before the change.
+// (mktime cannot be used: it resolves repeated times from the previous call's guess.)
 std::int64_t wallToEpochMs(int year, int month, int day, int hour, int minute, int second,
                            int millisecond) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  tm.tm_isdst = -1;  // let the zone decide, as Date does
-  const std::time_t seconds = std::mktime(&tm);
-  return static_cast<std::int64_t>(seconds) * kMsPerSecond + millisecond;
+  const std::int64_t wall = civil::daysFromCivil(year, month, day) * civil::kMsPerDay +
+                            ((hour * 60LL + minute) * 60 + second) * kMsPerSecond + millisecond;
+  // Offsets change at most once in two days, so the offsets a day either side are the only
+  // candidates.
+  const std::int64_t before = offsetMsAt(wall - civil::kMsPerDay);
+  const std::int64_t after = offsetMsAt(wall + civil::kMsPerDay);
+  const std::int64_t early = wall - std::max(before, after);
+  const std::int64_t late = wall - std::min(before, after);
+  if (offsetMsAt(early) == wall - early) return early;
+  if (offsetMsAt(late) == wall - late) return late;
+  return wall - before;
 }
 
 }  // namespace tallywise::zone

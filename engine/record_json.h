@@ -66,6 +66,10 @@ template <class T>
   return list;
 }
 
+[[nodiscard]] inline Result<ModelList> readModelList(const JsonValue& v) {
+  return readList(v, readModelPrice);
+}
+
 // Parses text and reads it with readOne, e.g. readJsonText(text, readSessionSummary).
 template <class T>
 [[nodiscard]] Result<T> readJsonText(std::string_view text,

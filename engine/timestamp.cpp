@@ -1,5 +1,6 @@
 #include "timestamp.h"
 
+#include "civil_date.h"
 #include "local_calendar.h"
 
 namespace tallywise {
@@ -7,19 +8,8 @@ namespace tallywise {
 namespace {
 
 constexpr std::int64_t kMsPerMinute = 60'000;
-constexpr std::int64_t kMsPerDay = 86'400'000;
 // The range of a JavaScript Date: 100,000,000 days either side of the epoch.
 constexpr std::int64_t kMaxTimeMs = 8'640'000'000'000'000;
-
-// Days from 1970-01-01 to a proleptic Gregorian date (Howard Hinnant's days_from_civil).
-std::int64_t daysFromCivil(std::int64_t y, int m, int d) {
-  y -= m <= 2 ? 1 : 0;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const std::int64_t yoe = y - era * 400;
-  const std::int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
 
 class Reader {
  public:
@@ -89,10 +79,10 @@ std::int64_t parseTimestamp(std::string_view text) {
     if (!r.digits(2, month) || month < 1 || month > 12) return 0;
     if (r.take('-') && (!r.digits(2, day) || day < 1 || day > 31)) return 0;
   }
-  const std::int64_t days = daysFromCivil(year, month, day);
+  const std::int64_t days = civil::daysFromCivil(year, month, day);
   std::int64_t ms = 0;
   if (r.atEnd()) {
-    ms = days * kMsPerDay;  // a date alone is UTC
+    ms = days * civil::kMsPerDay;  // a date alone is UTC
   } else {
     int hour = 0;
     int minute = 0;
@@ -109,7 +99,7 @@ std::int64_t parseTimestamp(std::string_view text) {
     if (r.atEnd()) {
       // Without a zone: local wall-clock time. Years beyond the seam's int range fall
       // outside a Date's range anyway.
-      if (days < -kMaxTimeMs / kMsPerDay - 1 || days > kMaxTimeMs / kMsPerDay + 1) return 0;
+      if (days < -kMaxTimeMs / civil::kMsPerDay - 1 || days > kMaxTimeMs / civil::kMsPerDay + 1) return 0;
       ms = localToEpochMs({year, month, day, hour, minute, second, milli});
     } else {
       std::int64_t offsetMs = 0;
@@ -123,7 +113,7 @@ std::int64_t parseTimestamp(std::string_view text) {
         offsetMs = (offH * 60 + offM) * kMsPerMinute * (east ? 1 : -1);
       }
       if (!r.atEnd()) return 0;
-      ms = days * kMsPerDay + timeOfDay - offsetMs;
+      ms = days * civil::kMsPerDay + timeOfDay - offsetMs;
     }
   }
   if (ms < -kMaxTimeMs || ms > kMaxTimeMs) return 0;

@@ -42,6 +42,16 @@ TEST_F(LocalCalendar, RoundTripsWallTimesAcrossZones) {
   }
 }
 
+// Regression: repeated times once followed the previous call's daylight-saving guess.
+TEST_F(LocalCalendar, ClockChangesResolveAsDateDoes) {
+  useZone("America/New_York");
+  const std::int64_t estAfterFallBack = localToEpochMs({2025, 11, 2, 3, 0, 0, 0});
+  EXPECT_EQ(estAfterFallBack, 1762070400000);
+  EXPECT_EQ(localToEpochMs({2025, 11, 2, 1, 30, 0, 0}), 1762061400000);  // the earlier, EDT
+  EXPECT_EQ(localToEpochMs({2025, 3, 9, 2, 30, 0, 0}), 1741505400000);   // skipped: read as EST
+  EXPECT_EQ(localToEpochMs({2024, 13, 1, 0, 0, 0, 0}), localToEpochMs({2025, 1, 1, 0, 0, 0, 0}));
+}
+
 TEST_F(LocalCalendar, SameDateFollowsTheZone) {
   useZone("America/New_York");
   // 2025-03-05 00:10 and 23:50 local are one date; 23:59 the day before is another.

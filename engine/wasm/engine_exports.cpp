@@ -1,0 +1,95 @@
+// The engine's exports: transcripts fed in pieces of complete lines, then read back as the
+// parse result, the turns or the session summary; the built-in catalog, the thresholds and the
+// analysis key.
+//
+// A transcript handle keeps only the events, so a file of hundreds of megabytes is analysed
+// with memory for its events plus one piece.
+#include <cstdint>
+
+#include "bridge.h"
+#include "model_catalog.h"
+#include "record_json.h"
+#include "sdk_session.h"
+#include "session_summary.h"
+#include "transcript_parser.h"
+#include "turns.h"
+
+namespace {
+
+using namespace tallywise;
+
+struct TranscriptFeed {
+  ParsedTranscript parsed;
+};
+
+}  // namespace
+
+TW_EXPORT("tw_transcript_open") TranscriptFeed* tw_transcript_open() { return new TranscriptFeed; }
+
+TW_EXPORT("tw_transcript_close") void tw_transcript_close(TranscriptFeed* feed) { delete feed; }
+
+// (data, size) is a run of complete lines: a piece cut just after a line feed, or the end of
+// the text.
+TW_EXPORT("tw_transcript_feed")
+void tw_transcript_feed(TranscriptFeed* feed, const char* data, std::size_t size) {
+  parseTranscriptInto(wasm::input(data, size), feed->parsed);
+}
+
+TW_EXPORT("tw_transcript_parsed") std::int32_t tw_transcript_parsed(const TranscriptFeed* feed) {
+  return wasm::succeed(toJson(feed->parsed));
+}
+
+TW_EXPORT("tw_transcript_turns") std::int32_t tw_transcript_turns(const TranscriptFeed* feed) {
+  return wasm::succeed(toJson(assembleTurns(feed->parsed.events)));
+}
+
+// The inputs are a TranscriptInfo, a model list and a CoachConfig, each as JSON.
+TW_EXPORT("tw_transcript_summary")
+std::int32_t tw_transcript_summary(const TranscriptFeed* feed, const char* info,
+                                   std::size_t infoSize, const char* models,
+                                   std::size_t modelsSize, const char* config,
+                                   std::size_t configSize) {
+  Result<TranscriptInfo> entry = wasm::readInput(info, infoSize, "listing entry", readTranscriptInfo);
+  if (!entry.ok()) return wasm::fail(entry.error());
+  Result<ModelList> list = wasm::readInput(models, modelsSize, "model list", readModelList);
+  if (!list.ok()) return wasm::fail(list.error());
+  Result<CoachConfig> thresholds = wasm::readInput(config, configSize, "coach config", readCoachConfig);
+  if (!thresholds.ok()) return wasm::fail(thresholds.error());
+  return wasm::succeed(toJson(
+      summarizeTranscript(entry.value(), feed->parsed, list.value(), thresholds.value())));
+}
+
+TW_EXPORT("tw_built_in_models") std::int32_t tw_built_in_models() {
+  return wasm::succeed(toJson(builtInCatalog()));
+}
+
+TW_EXPORT("tw_coach_config") std::int32_t tw_coach_config() {
+  return wasm::succeed(toJson(CoachConfig{}));
+}
+
+// The compact JSON of {"models": [...], "config": {...}}: any change of a price, a window, a
+// row, the row order or a threshold changes it.
+TW_EXPORT("tw_analysis_key")
+std::int32_t tw_analysis_key(const char* models, std::size_t modelsSize, const char* config,
+                             std::size_t configSize) {
+  Result<ModelList> list = wasm::readInput(models, modelsSize, "model list", readModelList);
+  if (!list.ok()) return wasm::fail(list.error());
+  Result<CoachConfig> thresholds = wasm::readInput(config, configSize, "coach config", readCoachConfig);
+  if (!thresholds.ok()) return wasm::fail(thresholds.error());
+  JsonWriter w;
+  w.beginObject();
+  w.key("models");
+  writeJson(w, list.value());
+  w.key("config");
+  writeJson(w, thresholds.value());
+  w.endObject();
+  return wasm::succeed(w.take());
+}
+
+// 1 when a session with this entrypoint (hasEntrypoint 0 for null) was started through an SDK.
+TW_EXPORT("tw_is_sdk_session")
+std::int32_t tw_is_sdk_session(const char* entrypoint, std::size_t size, std::int32_t hasEntrypoint) {
+  SessionSummary summary;
+  if (hasEntrypoint != 0) summary.entrypoint = std::string(wasm::input(entrypoint, size));
+  return isSdkSession(summary) ? 1 : 0;
+}
