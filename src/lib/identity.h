@@ -7,7 +7,6 @@ namespace tallywise {
 
 inline constexpr std::string_view kProductName = "Tallywise";
 inline constexpr std::string_view kVersion = TALLYWISE_VERSION;  // from the CMake project
-inline constexpr std::string_view kBundleId = "com.northfen.tallywise";
 inline constexpr std::string_view kWindowTitle = "Tallywise — Claude Code Token Coach";
 
 }  // namespace tallywise
