@@ -284,5 +284,6 @@ Result<CoachConfig> readCoachConfig(const JsonValue& v) { return readMembers<Coa
 Result<SessionSummary> readSessionSummary(const JsonValue& v) {
   return readMembers<SessionSummary>(v);
 }
+Result<LiveSession> readLiveSession(const JsonValue& v) { return readMembers<LiveSession>(v); }
 
 }  // namespace tallywise

@@ -50,6 +50,7 @@ template <class T>
 [[nodiscard]] Result<TranscriptInfo> readTranscriptInfo(const JsonValue& v);
 [[nodiscard]] Result<CoachConfig> readCoachConfig(const JsonValue& v);
 [[nodiscard]] Result<SessionSummary> readSessionSummary(const JsonValue& v);
+[[nodiscard]] Result<LiveSession> readLiveSession(const JsonValue& v);
 
 // A JSON array read element by element; fails on the first element that fails.
 template <class T>

@@ -305,9 +305,11 @@ function pieceEnd(text: string, start: number): number {
 
 class WasmEngine implements Engine {
   readonly coachConfig: CoachConfig;
+  readonly coaching: Coaching;
 
   constructor(private readonly bridge: Bridge) {
     this.coachConfig = JSON.parse(bridge.callText('tw_coach_config', [], [])) as CoachConfig;
+    this.coaching = new WasmCoaching(bridge);
   }
 
   builtInModels(): ModelPrice[] {
@@ -405,4 +407,173 @@ class WasmTranscriptFeed implements TranscriptFeed {
     }
     return this.handle;
   }
+}
+
+// ---- Coaching: rules and findings, scores and grades, usage statistics, live signals ----
+
+/** One followed live session as the Live Coach receives it. */
+export interface LiveSession {
+  path: string;
+  project: string;
+  /** In a "subagents" folder, or started through an SDK. */
+  isSubagent: boolean;
+  turns: Turn[];
+  summary: SessionSummary;
+  /** The newest event's own time in the transcript. */
+  lastActivityTs: number;
+}
+
+export type Severity = 'high' | 'warn' | 'info';
+
+/** One piece of advice from a coaching rule. */
+export interface Finding {
+  /** "R1" to "R7". */
+  ruleId: string;
+  ruleName: string;
+  severity: Severity;
+  /** The sessions the finding is about; empty for the findings about the whole history. */
+  sessionPaths: string[];
+  what: string;
+  why: string;
+  fix: string;
+  /** Estimated tokens wasted, a non-negative whole number. */
+  wastedTokens: number;
+}
+
+/** A rule as the Learn view lists it. */
+export interface CoachRuleInfo {
+  id: string;
+  name: string;
+  learnSummary: string;
+}
+
+/** Rolling 7-day windows back from now. */
+export interface WeekTotals {
+  thisWeekTokens: number;
+  lastWeekTokens: number;
+  thisWeekCostUsd: number;
+}
+
+export interface DailyUsageEntry {
+  /** Month/day without leading zeros: "3/7". */
+  label: string;
+  tokens: number;
+}
+
+export interface DailyUsage {
+  /** 30 local calendar days, oldest first, today last. */
+  entries: DailyUsageEntry[];
+  /** The largest day's tokens, at least 1. */
+  max: number;
+}
+
+export type CacheTemperature = 'warm' | 'cooling' | 'cold';
+
+/** Every live signal of one session at one moment. */
+export interface LiveReport {
+  /** The last turn's context over the window, 0 to 1. */
+  contextFill: number;
+  cacheTimeLeftMs: number;
+  temperature: CacheTemperature;
+  /** Up to three texts: context, cache, mega-paste. */
+  nudges: string[];
+  /** The rules the session breaks on its own, most wasteful first. */
+  findings: Finding[];
+  /** The cache hit ratio as a whole percentage. */
+  cacheHitPct: number;
+}
+
+/**
+ * The coaching computations of engine.wasm. `sessions` with `config` is the rules' context:
+ * the history in ascending start time (or one live session) and the fixed thresholds. `now` is
+ * the caller's clock reading in ms since the Unix epoch; local dates follow the page's zone.
+ */
+export interface Coaching {
+  /** The seven rules in registry order. */
+  rules(): CoachRuleInfo[];
+  /** Every rule's findings, most wasted tokens first (ties keep rule order). */
+  collectFindings(sessions: readonly SessionSummary[], config: CoachConfig): Finding[];
+  /** Each session's score from 0 to 100 (null when no rule judges it), in session order. */
+  sessionScores(sessions: readonly SessionSummary[], config: CoachConfig): (number | null)[];
+  /** "A" to "F" for a score, "—" for none. */
+  gradeText(score: number | null): string;
+  /** The recency-weighted mean of the session scores; null when nothing weighs. */
+  hygieneScore(sessions: readonly SessionSummary[], config: CoachConfig, now: number): number | null;
+  weekTotals(sessions: readonly SessionSummary[], now: number): WeekTotals;
+  /** "▲ 20% vs last week", "▼ 12% vs last week" or "first week of data". */
+  weekChangeText(totals: WeekTotals): string;
+  /** Tokens of each of the last 30 local days, each session counted on the day it ended. */
+  dailyUsage(sessions: readonly SessionSummary[], now: number): DailyUsage;
+  /** US dollars of wasted tokens at the "opus" row's input price (5 per million without one). */
+  wasteCostUsd(wastedTokens: number, models: readonly ModelPrice[]): number;
+  liveReport(session: LiveSession, now: number): LiveReport;
+}
+
+class WasmCoaching implements Coaching {
+  constructor(private readonly bridge: Bridge) {}
+
+  rules(): CoachRuleInfo[] {
+    return this.json('tw_coach_rules', [], []) as CoachRuleInfo[];
+  }
+
+  collectFindings(sessions: readonly SessionSummary[], config: CoachConfig): Finding[] {
+    return this.json('tw_collect_findings', [], [sessions, config]) as Finding[];
+  }
+
+  sessionScores(sessions: readonly SessionSummary[], config: CoachConfig): (number | null)[] {
+    return this.json('tw_session_scores', [], [sessions, config]) as (number | null)[];
+  }
+
+  gradeText(score: number | null): string {
+    return this.bridge.callText('tw_grade_text', [score ?? 0, score === null ? 0 : 1], []);
+  }
+
+  hygieneScore(sessions: readonly SessionSummary[], config: CoachConfig, now: number): number | null {
+    return this.json('tw_hygiene_score', [now], [sessions, config]) as number | null;
+  }
+
+  weekTotals(sessions: readonly SessionSummary[], now: number): WeekTotals {
+    return this.json('tw_week_totals', [now], [sessions]) as WeekTotals;
+  }
+
+  weekChangeText(totals: WeekTotals): string {
+    return this.bridge.callText('tw_week_change_text', [totals.thisWeekTokens, totals.lastWeekTokens], []);
+  }
+
+  dailyUsage(sessions: readonly SessionSummary[], now: number): DailyUsage {
+    return this.json('tw_daily_usage', [now], [sessions]) as DailyUsage;
+  }
+
+  wasteCostUsd(wastedTokens: number, models: readonly ModelPrice[]): number {
+    return this.json('tw_waste_cost_usd', [wastedTokens], [models]) as number;
+  }
+
+  liveReport(session: LiveSession, now: number): LiveReport {
+    return this.json('tw_live_report', [now], [session]) as LiveReport;
+  }
+
+  /** Calls an export with numbers, then records as JSON; parses its JSON result. */
+  private json(name: ExportFunction, leading: readonly number[], records: readonly unknown[]): unknown {
+    const inputs = records.map((record) => JSON.stringify(record));
+    return JSON.parse(this.bridge.callText(name, leading, inputs));
+  }
+}
+
+// The coaching exports, merged into the module's export list.
+interface Exports {
+  tw_coach_rules: WasmFunction;
+  tw_collect_findings: WasmFunction;
+  tw_session_scores: WasmFunction;
+  tw_grade_text: WasmFunction;
+  tw_hygiene_score: WasmFunction;
+  tw_week_totals: WasmFunction;
+  tw_week_change_text: WasmFunction;
+  tw_daily_usage: WasmFunction;
+  tw_waste_cost_usd: WasmFunction;
+  tw_live_report: WasmFunction;
+}
+
+export interface Engine {
+  /** The coaching computations. */
+  readonly coaching: Coaching;
 }
