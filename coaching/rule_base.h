@@ -37,6 +37,18 @@ class FixedTextRule : public CoachRule {
   RuleTexts texts_;
 };
 
+// A rule that judges sessions only together (a restart pair, the whole history), so it has no
+// opinion on any one session's score.
+class UnscoredRule : public FixedTextRule {
+ public:
+  using FixedTextRule::FixedTextRule;
+
+  [[nodiscard]] std::optional<int> scoreSession(const SessionSummary&,
+                                                const CoachContext&) const final {
+    return std::nullopt;
+  }
+};
+
 // A rule that judges each session on its own: its findings follow the order of the sessions.
 class PerSessionRule : public FixedTextRule {
  public:

@@ -28,9 +28,9 @@ constexpr RuleTexts kTexts{
     "session history (the clock icon), so the warm cache is reused.",
 };
 
-class ColdRestartRule final : public FixedTextRule {
+class ColdRestartRule final : public UnscoredRule {
  public:
-  ColdRestartRule() : FixedTextRule(kTexts) {}
+  ColdRestartRule() : UnscoredRule(kTexts) {}
 
   std::vector<Finding> evaluate(const CoachContext& context) const override {
     // Projects in order of first appearance; each holds its sessions in list order.
@@ -66,11 +66,6 @@ class ColdRestartRule final : public FixedTextRule {
       }
     }
     return findings;
-  }
-
-  // A restart is a property of a pair of sessions, so no single session is graded on it.
-  std::optional<int> scoreSession(const SessionSummary&, const CoachContext&) const override {
-    return std::nullopt;
   }
 };
 

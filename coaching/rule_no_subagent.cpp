@@ -23,9 +23,9 @@ constexpr RuleTexts kTexts{
     "work.",
 };
 
-class NoSubagentRule final : public FixedTextRule {
+class NoSubagentRule final : public UnscoredRule {
  public:
-  NoSubagentRule() : FixedTextRule(kTexts) {}
+  NoSubagentRule() : UnscoredRule(kTexts) {}
 
   // One finding about the whole history, only once it is big enough to be worth a review.
   std::vector<Finding> evaluate(const CoachContext& context) const override {
@@ -41,11 +41,6 @@ class NoSubagentRule final : public FixedTextRule {
                         oneDecimal(total / kTokensPerMillion) +
                         "M tokens, you have never used a subagent.",
                     0)};
-  }
-
-  // Subagent use is a habit of the history, not of one session.
-  std::optional<int> scoreSession(const SessionSummary&, const CoachContext&) const override {
-    return std::nullopt;
   }
 };
 

@@ -86,12 +86,11 @@ TW_EXPORT("tw_coach_rules") std::int32_t tw_coach_rules() {
 }
 
 TW_EXPORT("tw_collect_findings")
-std::int32_t tw_collect_findings(const char* sessions, std::size_t sessionsSize,
-                                 const char* config, std::size_t configSize) {
-  return withContext(sessions, sessionsSize, config, configSize,
-                     [](JsonWriter& w, const CoachContext& context) {
-                       writeJson(w, collectFindings(context));
-                     });
+std::int32_t tw_collect_findings(const char* sessions, std::size_t sessionsSize, const char* config,
+                                 std::size_t configSize) {
+  return withContext(
+      sessions, sessionsSize, config, configSize,
+      [](JsonWriter& w, const CoachContext& context) { writeJson(w, collectFindings(context)); });
 }
 
 // Each session's score within the context, in session order: a number, or null.
