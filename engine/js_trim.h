@@ -4,7 +4,7 @@
 // (line feed, carriage return, U+2028, U+2029). U+0085, U+180E and U+200B are not among them.
 #pragma once
 
-#include <string_view>
+#include <cstddef>
 
 namespace tallywise {
 
@@ -35,23 +35,14 @@ inline std::size_t trimmedCharAt(const char* p, const char* end) {
   }
 }
 
-[[nodiscard]] inline std::string_view trimJs(std::string_view text) {
-  const char* b = text.data();
-  const char* e = b + text.size();
-  while (b < e) {
-    const std::size_t n = trimmedCharAt(b, e);
+// Past the trimmed characters at p within one line: stops at a line feed, which ends the line.
+inline const char* skipTrimmedInLine(const char* p, const char* end) {
+  while (p < end && *p != '\n') {
+    const std::size_t n = trimmedCharAt(p, end);
     if (n == 0) break;
-    b += n;
+    p += n;
   }
-  while (b < e) {
-    std::size_t n = 0;
-    for (std::size_t len = 1; len <= 3 && n == 0; ++len) {
-      if (static_cast<std::size_t>(e - b) >= len && trimmedCharAt(e - len, e) == len) n = len;
-    }
-    if (n == 0) break;
-    e -= n;
-  }
-  return {b, static_cast<std::size_t>(e - b)};
+  return p;
 }
 
 }  // namespace tallywise

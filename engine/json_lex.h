@@ -20,6 +20,12 @@ inline const char* skipSpace(const char* p, const char* end) {
   return p;
 }
 
+// The same within one line of JSON Lines text: a line feed ends the line, not a space.
+inline const char* skipSpaceInLine(const char* p, const char* end) {
+  while (p < end && (*p == ' ' || *p == '\t' || *p == '\r')) ++p;
+  return p;
+}
+
 // The contents of a scanned string, between its quotes, still in escaped form.
 struct RawString {
   const char* begin = nullptr;
@@ -35,36 +41,66 @@ inline bool isHex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+// q is at a backslash inside a string: the position past the escape, or nullptr when it is
+// not one of \" \\ \/ \b \f \n \r \t \uXXXX.
+inline const char* skipEscape(const char* q, const char* end) {
+  if (end - q < 2) return nullptr;
+  switch (q[1]) {
+    case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
+      return q + 2;
+    case 'u':
+      if (end - q < 6 || !isHex(q[2]) || !isHex(q[3]) || !isHex(q[4]) || !isHex(q[5])) return nullptr;
+      return q + 6;
+    default:
+      return nullptr;
+  }
+}
+
 // p is just past the opening quote. Validates the string and fills out; returns the position
-// past the closing quote. Long runs without escapes are skipped in bulk.
+// past the closing quote. Works on 64-byte blocks: one mask per block marks every quote,
+// backslash and control character, and escapes are stepped over within the mask, so long
+// texts and texts dense with escapes (code, logs) are skipped in bulk alike.
 inline const char* scanString(const char* p, const char* end, RawString& out) {
   out.begin = p;
   out.escaped = false;
-  for (;;) {
-    p = scan::findStringStop(p, end);
-    if (p == end) return nullptr;
+  while (end - p >= 64) {
+    std::uint64_t stops = scan::bits64(p, scan::stringStops);
+    const char* resume = p + 64;
+    while (stops != 0) {
+      const char* q = p + scan::lowestBit(stops);
+      if (*q == '"') {
+        out.end = q;
+        return q + 1;
+      }
+      if (*q != '\\') return nullptr;  // a raw control character
+      const char* next = skipEscape(q, end);
+      if (next == nullptr) return nullptr;
+      out.escaped = true;
+      if (next - p >= 64) {
+        resume = next;
+        break;
+      }
+      stops &= ~std::uint64_t{0} << (next - p);  // stops inside the escape do not count
+    }
+    p = resume;
+  }
+  while (p < end) {
     const char c = *p;
     if (c == '"') {
       out.end = p;
       return p + 1;
     }
-    if (c != '\\') return nullptr;  // a raw control character
-    out.escaped = true;
-    if (end - p < 2) return nullptr;
-    switch (p[1]) {
-      case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
-        p += 2;
-        break;
-      case 'u':
-        if (end - p < 6 || !isHex(p[2]) || !isHex(p[3]) || !isHex(p[4]) || !isHex(p[5])) {
-          return nullptr;
-        }
-        p += 6;
-        break;
-      default:
-        return nullptr;
+    if (c == '\\') {
+      p = skipEscape(p, end);
+      if (p == nullptr) return nullptr;
+      out.escaped = true;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      return nullptr;
+    } else {
+      ++p;
     }
   }
+  return nullptr;
 }
 
 // Appends the decoded text of a validated string to out as UTF-8. A surrogate pair written as

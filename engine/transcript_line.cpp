@@ -17,18 +17,12 @@ std::string_view LineReader::textOf(const json::RawString& s) {
   return scratch_;
 }
 
-bool LineReader::read(std::string_view line, LineMembers& out) {
-  p_ = line.data();
-  end_ = line.data() + line.size();
+const char* LineReader::read(const char* begin, const char* end, LineMembers& out) {
+  p_ = begin;
+  end_ = end;
   out = LineMembers{};
-  if (at('{')) {
-    out.isObject = true;
-    if (!lineObject(out)) return false;
-  } else if (!skipValue()) {
-    return false;
-  }
-  space();
-  return p_ == end_;
+  out.isObject = at('{');
+  return (out.isObject ? lineObject(out) : skipValue()) ? p_ : nullptr;
 }
 
 // p_ is at '{'. Calls onMember(name) with p_ at each member's value; it must consume the value.

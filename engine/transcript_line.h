@@ -54,15 +54,16 @@ struct LineMembers {
 
 class LineReader {
  public:
-  // Reads one line, already trimmed, with no line feed inside. False when it is not valid
-  // JSON. The members point into the line, which must outlive their use.
-  [[nodiscard]] bool read(std::string_view line, LineMembers& out);
+  // Reads the one JSON value that starts at `begin`, within its line: a line feed is never
+  // part of a value. Returns the position just past the value, or nullptr when the text there
+  // is not a valid value. The members point into the text, which must outlive their use.
+  [[nodiscard]] const char* read(const char* begin, const char* end, LineMembers& out);
 
   // The decoded text of a member (valid until the next call on this reader).
   [[nodiscard]] std::string_view textOf(const json::RawString& s);
 
  private:
-  void space() { p_ = json::skipSpace(p_, end_); }
+  void space() { p_ = json::skipSpaceInLine(p_, end_); }
   bool at(char c) const { return p_ < end_ && *p_ == c; }
 
   template <class OnMember>

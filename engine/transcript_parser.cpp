@@ -28,13 +28,23 @@ class Classifier {
  public:
   explicit Classifier(ParsedTranscript& into) : into_(into) {}
 
-  void line(std::string_view trimmed) {
+  // Reads the line whose text starts at `start` (past its leading trimmed characters) and
+  // returns where the line ends: its line feed, or the end of the text.
+  const char* line(const char* start, const char* end) {
     ++into_.total;
     LineMembers m;
-    if (!reader_.read(trimmed, m)) {
+    const char* after = reader_.read(start, end, m);
+    if (after != nullptr) after = skipTrimmedInLine(after, end);
+    if (after == nullptr || (after != end && *after != '\n')) {
       ++into_.skipped;
-      return;
+      return scan::findByte(start, end, '\n');
     }
+    classify(m);
+    return after;
+  }
+
+ private:
+  void classify(const LineMembers& m) {
     // Taken before the line is classified: a line skipped below still names the entrypoint.
     if (!into_.entrypoint && m.entrypoint.isText()) {
       into_.entrypoint = std::string(reader_.textOf(m.entrypoint.text));
@@ -57,7 +67,6 @@ class Classifier {
     }
   }
 
- private:
   std::int64_t ts(const LineMembers& m) {
     return m.timestamp.isText() ? parseTimestamp(reader_.textOf(m.timestamp.text)) : 0;
   }
@@ -106,16 +115,15 @@ class Classifier {
 }  // namespace
 
 void parseTranscriptInto(std::string_view text, ParsedTranscript& into) {
+  // Lines are read where they stand, without first searching for their ends: a JSON value
+  // never holds a raw line feed, so reading a valid line finds its end on the way.
   Classifier classifier(into);
   const char* p = text.data();
   const char* const end = p + text.size();
-  for (;;) {
-    const char* lineEnd = scan::findByte(p, end, '\n');
-    const std::string_view trimmed =
-        trimJs(std::string_view(p, static_cast<std::size_t>(lineEnd - p)));
-    if (!trimmed.empty()) classifier.line(trimmed);
-    if (lineEnd == end) break;
-    p = lineEnd + 1;
+  while (p != end) {
+    const char* start = skipTrimmedInLine(p, end);
+    const char* lineEnd = start == end || *start == '\n' ? start : classifier.line(start, end);
+    p = lineEnd == end ? end : lineEnd + 1;
   }
 }
 

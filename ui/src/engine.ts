@@ -89,6 +89,8 @@ export interface Engine {
   parseTranscript(content: string): ParsedTranscript;
   /** A transcript to be fed piece by piece. */
   openTranscript(): TranscriptFeed;
+  /** Bytes of module memory in use (memory only grows), for benchmarks and diagnostics. */
+  memoryBytes(): number;
 }
 
 /** Loads the engine the page ships beside itself. */
@@ -348,6 +350,10 @@ class WasmEngine implements Engine {
 
   openTranscript(): TranscriptFeed {
     return new WasmTranscriptFeed(this.bridge);
+  }
+
+  memoryBytes(): number {
+    return this.bridge.run((exports) => exports.memory.buffer.byteLength);
   }
 
   private withTranscript<T>(content: string, use: (feed: TranscriptFeed) => T): T {

@@ -1,0 +1,41 @@
+// tallywise-bench-corpus DIR MB: writes a generated corpus of about MB megabytes into DIR
+// (one folder per project, sessions of 1 to 40 MB, and one of 300 MB to check the page's
+// memory). Keep DIR outside the repository: the corpus is never committed.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "corpus.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: tallywise-bench-corpus DIR MB\n");
+    return 2;
+  }
+  const std::filesystem::path dir = argv[1];
+  const std::size_t total = std::strtoull(argv[2], nullptr, 10) << 20;
+  std::error_code error;
+  std::filesystem::create_directories(dir / "-home-dev-projects-app", error);
+  if (error) {
+    std::fprintf(stderr, "%s: %s\n", argv[1], error.message().c_str());
+    return 2;
+  }
+  std::size_t written = 0;
+  std::uint32_t seed = 1;
+  std::string text;
+  while (written < total) {
+    // One large session first, then sessions of 1 to 40 MB.
+    const std::size_t size = seed == 1 && total >= (400u << 20) ? 300u << 20 : (1u + seed * 7919u % 40u) << 20;
+    text.clear();
+    tallywise::bench::appendSession(text, size, seed);
+    char name[64];
+    std::snprintf(name, sizeof name, "session-%04u.jsonl", seed);
+    std::ofstream(dir / "-home-dev-projects-app" / name, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+    written += text.size();
+    ++seed;
+  }
+  std::printf("%zu MB in %u files under %s\n", written >> 20, seed - 1, argv[1]);
+  return 0;
+}
