@@ -1,44 +1,14 @@
-// End to end: tallywise-devserver over a fixture home, the placeholder page in Debian's
-// headless Chromium, the command channel and the event stream between them.
+// End to end: tallywise-devserver over a fixture home, the page in Debian's headless Chromium,
+// the command channel and the event stream between them.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { mkdtempSync, mkdirSync, writeFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { createInterface } from 'node:readline';
-import { chromium } from 'playwright-core';
-
-const devserverPath = process.env.TALLYWISE_DEVSERVER;
-const CHROMIUM_FLAGS = [
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--no-first-run',
-];
+import { launchChromium, makeHome, startDevserver, writeTranscript } from './harness.mjs';
 
 let home;
-let profile;
 let server;
 let pageUrl;
-let context;
-
-function writeTranscript(relative, lines) {
-  const path = join(home, '.claude', 'projects', relative);
-  mkdirSync(join(path, '..'), { recursive: true });
-  writeFileSync(path, lines.map((line) => `${line}\n`).join(''));
-  return path;
-}
-
-async function startDevserver() {
-  const child = spawn(devserverPath, [], { env: { ...process.env, HOME: home }, stdio: ['ignore', 'pipe', 'inherit'] });
-  const firstLine = await new Promise((resolve, reject) => {
-    createInterface({ input: child.stdout }).once('line', resolve);
-    child.once('exit', (code) => reject(new Error(`devserver exited with ${code} before printing its URL`)));
-  });
-  return { child, firstLine };
-}
+let browser;
 
 function base() {
   return new URL(pageUrl).origin;
@@ -54,50 +24,49 @@ async function post(command, body, headers = { 'X-Tallywise-Token': token() }) {
 }
 
 before(async () => {
-  assert.ok(devserverPath, 'TALLYWISE_DEVSERVER names the built tallywise-devserver');
-  home = mkdtempSync(join(tmpdir(), 'tallywise-e2e-home-'));
-  profile = mkdtempSync(join(tmpdir(), 'tallywise-e2e-chromium-'));
-  writeTranscript('alpha/s1.jsonl', ['{"type":"user"}', '{"type":"assistant"}']);
-  writeTranscript('beta/s2.jsonl', ['{"type":"user"}']);
-  writeTranscript('beta/notes.txt', ['not a transcript']);
-  ({ child: server, firstLine: pageUrl } = await startDevserver());
-  context = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: CHROMIUM_FLAGS,
-  });
+  home = makeHome();
+  writeTranscript(home.path, 'alpha/s1.jsonl', ['{"type":"user"}', '{"type":"assistant"}']);
+  writeTranscript(home.path, 'beta/s2.jsonl', ['{"type":"user"}']);
+  writeTranscript(home.path, 'beta/notes.txt', ['not a transcript']);
+  ({ child: server, url: pageUrl } = await startDevserver(home.path));
+  browser = await launchChromium();
 });
 
 after(async () => {
-  await context?.close();
+  await browser?.close();
   server?.kill('SIGTERM');
-  rmSync(home, { recursive: true, force: true });
-  rmSync(profile, { recursive: true, force: true });
+  home?.remove();
 });
 
 test('the first stdout line is the page address on the loopback interface with a token', () => {
   assert.match(pageUrl, /^http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]{64}$/);
 });
 
-test('the placeholder page lists the fixture transcripts through invoke and hears host events', async () => {
-  const page = await context.newPage();
+test('the page reads the fixture transcripts through invoke and hears host events', async () => {
+  const page = await browser.context.newPage();
+  const reads = [];
+  page.on('request', (request) => {
+    if (new URL(request.url()).pathname === '/ipc/read_from') reads.push(JSON.parse(request.postData()).path);
+  });
   await page.goto(pageUrl);
-  await page.locator('#count').getByText('2 transcripts').waitFor({ timeout: 30_000 });
-  const rows = (await page.locator('#transcripts li').allTextContents()).sort();
-  assert.deepEqual(rows, ['alpha / s1 — 37 bytes', 'beta / s2 — 16 bytes']);
+  await page.locator('.loading-panel').waitFor({ state: 'detached', timeout: 30_000 });
+  const projects = join(home.path, '.claude', 'projects');
+  assert.deepEqual(reads.sort(), [join(projects, 'alpha', 's1.jsonl'), join(projects, 'beta', 's2.jsonl')]);
 
-  // The page's event stream opens as it mounts; signal until the event has surely arrived.
-  const notice = page.locator('#update-checks');
-  for (let attempt = 0; attempt < 20 && !(await notice.isVisible()); attempt += 1) {
+  // The tray's update request brings the Overview forward. The page's event stream opens as it
+  // mounts; signal until the event has surely arrived.
+  await page.getByRole('button', { name: 'Settings', exact: true }).click();
+  const overview = page.locator('.nav .tab.active', { hasText: 'Overview' });
+  for (let attempt = 0; attempt < 20 && !(await overview.isVisible()); attempt += 1) {
     server.kill('SIGUSR1');
     await page.waitForTimeout(250);
   }
-  assert.match(await notice.textContent(), /Update checks requested: [1-9]/);
+  assert.ok(await overview.isVisible());
   await page.close();
 });
 
 test('commands answer 200 with the result and 400 with the error text', async () => {
-  const path = join(home, '.claude', 'projects', 'alpha', 's1.jsonl');
+  const path = join(home.path, '.claude', 'projects', 'alpha', 's1.jsonl');
   assert.deepEqual(await post('read_from', { path, offset: 16 }), {
     status: 200,
     value: { content: '{"type":"assistant"}\n', nextOffset: 37 },

@@ -87,21 +87,3 @@ export interface SessionSummary {
   mtimeMs: number;
 }
 
-/** One piece of coaching advice. */
-export interface Finding {
-  ruleId: string;
-  ruleName: string;
-  severity: 'high' | 'warn' | 'info';
-  /** The sessions the finding is about; empty for findings about the history as a whole. */
-  sessionPaths: string[];
-  what: string;
-  why: string;
-  fix: string;
-  wastedTokens: number;
-}
-
-/** The input of every coaching rule. */
-export interface CoachContext {
-  sessions: readonly SessionSummary[];
-  config: CoachConfig;
-}

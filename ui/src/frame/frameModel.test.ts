@@ -1,7 +1,8 @@
 import { describe, expect, it, vi } from 'vitest';
 import { IDBFactory } from 'fake-indexeddb';
 import { createAnalysisCache } from '../history/analysisCache';
-import type { CoachConfig, CoachContext, Finding, ModelPrice, TranscriptInfo } from '../records';
+import type { Finding } from '../engine';
+import type { CoachConfig, ModelPrice, SessionSummary, TranscriptInfo } from '../records';
 import { fakeAnalyser, fakeHistory, transcriptText } from '../testing/fakeHistory';
 import { createFrameModel, type FrameCoaching, type FrameDeps } from './frameModel';
 
@@ -44,8 +45,8 @@ describe('frame model', () => {
 
   it('shows the scan oldest first without SDK sessions, and evaluates the coaching over it', async () => {
     const coaching: FrameCoaching = {
-      collectFindings: vi.fn((context: CoachContext): Finding[] => [
-        { ruleId: 'R1', ruleName: 'n', severity: 'high', sessionPaths: context.sessions.map((s) => s.path), what: '', why: '', fix: '', wastedTokens: 1 },
+      collectFindings: vi.fn((sessions: readonly SessionSummary[]): Finding[] => [
+        { ruleId: 'R1', ruleName: 'n', severity: 'high', sessionPaths: sessions.map((s) => s.path), what: '', why: '', fix: '', wastedTokens: 1 },
       ]),
       hygieneScore: vi.fn(() => 87),
     };
@@ -56,7 +57,7 @@ describe('frame model', () => {
 
     await model.rescan();
     expect(ids(model)).toEqual(['earlier', 'later']);
-    expect(coaching.hygieneScore).toHaveBeenCalledWith({ sessions: model.sessions.value, config }, 42);
+    expect(coaching.hygieneScore).toHaveBeenCalledWith(model.sessions.value, config, 42);
     expect(model.findings.value[0].sessionPaths).toHaveLength(2);
     expect(model.hygiene.value).toBe(87);
   });

@@ -1,33 +1,24 @@
 import { batch, signal, type ReadonlySignal } from '@preact/signals';
 import type { AnalysisCache } from '../history/analysisCache';
-import { HistoryScanner, type TranscriptAnalyser } from '../history/historyScanner';
+import type { Coaching, Engine, Finding } from '../engine';
+import { HistoryScanner } from '../history/historyScanner';
 import type { TranscriptBackend } from '../history/transcriptBackend';
-import type { CoachConfig, CoachContext, Finding, ModelPrice, SessionSummary } from '../records';
+import type { SessionSummary } from '../records';
 import { defaultSettings, type Settings } from '../settings/settings';
 import { failureText } from './failureText';
 import type { ViewKey } from './tabs';
 
 /** What the frame needs of the engine. */
-export interface FrameEngine extends TranscriptAnalyser {
-  readonly coachConfig: CoachConfig;
-  /** A fresh copy of the built-in model catalog. */
-  builtInModels(): ModelPrice[];
-  /** Sessions started through an SDK, which the history leaves out. */
-  isSdkSession(summary: SessionSummary): boolean;
-}
+export type FrameEngine = Pick<Engine, 'coachConfig' | 'builtInModels' | 'isSdkSession' | 'analysisKey' | 'summarize'>;
 
 /** The coaching evaluated over the history after each successful scan. */
-export interface FrameCoaching {
-  collectFindings(context: CoachContext): Finding[];
-  /** The history's hygiene score from 0 to 100, or null without scored sessions. */
-  hygieneScore(context: CoachContext, nowMs: number): number | null;
-}
+export type FrameCoaching = Pick<Coaching, 'collectFindings' | 'hygieneScore'>;
 
 export interface FrameDeps {
   backend: TranscriptBackend;
   cache: AnalysisCache;
   engine: FrameEngine;
-  /** Absent until the coaching rules are available; findings then stay empty. */
+  /** Without it, findings stay empty and hygiene unset. */
   coaching?: FrameCoaching;
   /** Subscribes to the tray's "check for updates" request. */
   onCheckUpdatesRequested(callback: () => void): void;
@@ -70,9 +61,9 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
 
   function recompute(): void {
     if (deps.coaching === undefined) return;
-    const context: CoachContext = { sessions: sessions.value, config: deps.engine.coachConfig };
-    findings.value = deps.coaching.collectFindings(context);
-    hygiene.value = deps.coaching.hygieneScore(context, deps.now());
+    const { coachConfig } = deps.engine;
+    findings.value = deps.coaching.collectFindings(sessions.value, coachConfig);
+    hygiene.value = deps.coaching.hygieneScore(sessions.value, coachConfig, deps.now());
   }
 
   async function rescan(): Promise<void> {

@@ -1,20 +1,11 @@
+import type { Engine } from '../engine';
 import type { CoachConfig, ModelPrice, SessionSummary, TranscriptInfo } from '../records';
 import type { AnalysisCache } from './analysisCache';
 import { isWellFormedRecord, recordKey, type CacheRecord } from './cacheRecord';
 import type { TranscriptBackend } from './transcriptBackend';
 
 /** The analysis the scan asks of the engine. */
-export interface TranscriptAnalyser {
-  /** The text that names the model list and thresholds a summary was built under. */
-  analysisKey(models: readonly ModelPrice[], config: CoachConfig): string;
-  /** Parses, assembles and summarises one whole transcript. */
-  summarize(
-    content: string,
-    entry: TranscriptInfo,
-    models: readonly ModelPrice[],
-    config: CoachConfig,
-  ): SessionSummary;
-}
+export type TranscriptAnalyser = Pick<Engine, 'analysisKey' | 'summarize'>;
 
 /**
  * One scan of the whole history under one model list. Files whose record still matches are

@@ -1,0 +1,59 @@
+// What every end-to-end test needs: a fixture home, tallywise-devserver over it, and Debian's
+// headless Chromium (playwright-core, never a downloaded browser) in a fresh profile.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, mkdirSync, writeFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { createInterface } from 'node:readline';
+import { chromium } from 'playwright-core';
+
+const CHROMIUM_FLAGS = [
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--no-first-run',
+];
+
+/** A temporary home folder; `remove` deletes it. */
+export function makeHome() {
+  const path = mkdtempSync(join(tmpdir(), 'tallywise-e2e-home-'));
+  return { path, remove: () => rmSync(path, { recursive: true, force: true }) };
+}
+
+/** Writes a file below <home>/.claude/projects, one line each; returns its full path. */
+export function writeTranscript(home, relative, lines) {
+  const path = join(home, '.claude', 'projects', relative);
+  mkdirSync(join(path, '..'), { recursive: true });
+  writeFileSync(path, lines.map((line) => `${line}\n`).join(''));
+  return path;
+}
+
+/** Starts the dev server with HOME=home; resolves with the child and its first line, the page URL. */
+export async function startDevserver(home, devserverPath = process.env.TALLYWISE_DEVSERVER) {
+  if (!devserverPath) throw new Error('TALLYWISE_DEVSERVER names the built tallywise-devserver');
+  const child = spawn(devserverPath, [], { env: { ...process.env, HOME: home }, stdio: ['ignore', 'pipe', 'inherit'] });
+  const firstLine = await new Promise((resolve, reject) => {
+    createInterface({ input: child.stdout }).once('line', resolve);
+    child.once('exit', (code) => reject(new Error(`devserver exited with ${code} before printing its URL`)));
+  });
+  return { child, url: firstLine };
+}
+
+/** Headless Chromium in a fresh profile; `close` ends it and deletes the profile. */
+export async function launchChromium() {
+  const profile = mkdtempSync(join(tmpdir(), 'tallywise-e2e-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: CHROMIUM_FLAGS,
+  });
+  return {
+    context,
+    async close() {
+      await context.close();
+      // The browser's last writes may still be landing as it exits.
+      rmSync(profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
+    },
+  };
+}

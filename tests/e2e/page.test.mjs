@@ -1,0 +1,205 @@
+// End to end: the page (app frame, history scan, analysis cache, engine.wasm) through
+// tallywise-devserver over fixture homes, in Debian's headless Chromium.
+import { test, before, after, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import { appendFileSync, mkdirSync, symlinkSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { launchChromium, makeHome, startDevserver, writeTranscript } from './harness.mjs';
+
+const TABS = ['Overview', 'Sessions', 'Live Coach', 'Learn', 'Settings'];
+const EMPTY_TEXT =
+  'Tallywise reads %USERPROFILE%\\.claude\\projects. Use Claude Code at least once (in VS Code or a terminal) and press ↻.';
+
+/** One prompt and one priced reply, as Claude Code writes them. */
+function exchange(sessionId, iso, { entrypoint = 'cli', model = 'claude-opus-4-5-20251101' } = {}) {
+  const at = new Date(iso);
+  const later = new Date(at.getTime() + 5_000).toISOString();
+  return [
+    JSON.stringify({ type: 'user', sessionId, entrypoint, timestamp: at.toISOString(), message: { role: 'user', content: 'Explain the cache' } }),
+    JSON.stringify({
+      type: 'assistant',
+      sessionId,
+      timestamp: later,
+      message: {
+        id: `msg_${sessionId}_${at.getTime()}`,
+        role: 'assistant',
+        model,
+        content: [{ type: 'text', text: 'It keeps the prompt prefix for five minutes.' }],
+        usage: { input_tokens: 10, output_tokens: 200, cache_read_input_tokens: 5_000, cache_creation_input_tokens: 1_000, cache_creation: { ephemeral_5m_input_tokens: 1_000, ephemeral_1h_input_tokens: 0 } },
+      },
+    }),
+  ];
+}
+
+let browser;
+const servers = [];
+
+async function serve(home) {
+  const server = await startDevserver(home.path);
+  servers.push({ server, home });
+  return server.url;
+}
+
+/**
+ * Opens the page, recording from the first drawing which content panel showed and every
+ * read_from request the page made.
+ */
+async function openPage(url) {
+  const page = await browser.context.newPage();
+  const reads = [];
+  page.on('request', (request) => {
+    if (new URL(request.url()).pathname === '/ipc/read_from') reads.push(JSON.parse(request.postData()).path);
+  });
+  await page.addInitScript(() => {
+    window.__panels = [];
+    new MutationObserver(() => {
+      const shown = document.querySelector('.frame > :last-child')?.className;
+      if (shown !== undefined && window.__panels.at(-1) !== shown) window.__panels.push(shown);
+    }).observe(document, { childList: true, subtree: true, attributes: true });
+  });
+  await page.goto(url);
+  return { page, reads };
+}
+
+const content = (page) => page.locator('.frame > :last-child');
+const scanEnded = (page) => page.locator('.loading-panel').waitFor({ state: 'detached', timeout: 60_000 });
+
+async function rescan(page) {
+  await page.getByTitle('Rescan transcripts').click();
+  await scanEnded(page);
+}
+
+/** The store's records, as the page wrote them to IndexedDB. */
+function storedRecords(page) {
+  return page.evaluate(
+    () =>
+      new Promise((resolve, reject) => {
+        const open = indexedDB.open('keyval-store');
+        open.onsuccess = () => {
+          const store = open.result.transaction('keyval').objectStore('keyval');
+          const keys = store.getAllKeys();
+          const values = store.getAll();
+          values.onsuccess = () => {
+            resolve(keys.result.map((key, i) => [key, values.result[i]]));
+            open.result.close();
+          };
+          values.onerror = () => reject(values.error);
+        };
+        open.onerror = () => reject(open.error);
+      }),
+  );
+}
+
+before(async () => {
+  browser = await launchChromium();
+});
+
+after(async () => {
+  await browser?.close();
+  for (const { server, home } of servers) {
+    server.child.kill('SIGTERM');
+    home.remove();
+  }
+});
+
+describe('over a history', () => {
+  let url;
+  let home;
+  const paths = {};
+
+  before(async () => {
+    home = makeHome();
+    paths.a = writeTranscript(home.path, 'alpha/a.jsonl', exchange('a', '2026-03-01T10:00:00Z'));
+    paths.b = writeTranscript(home.path, 'beta/b.jsonl', [...exchange('b', '2026-03-02T10:00:00Z'), ...exchange('b', '2026-03-02T11:00:00Z')]);
+    paths.sdk = writeTranscript(home.path, 'beta/sdk.jsonl', exchange('sdk', '2026-03-03T10:00:00Z', { entrypoint: 'sdk-py' }));
+    url = await serve(home);
+  });
+
+  test('the first scan reads every transcript once and stores its summary under its path', async () => {
+    const { page, reads } = await openPage(url);
+    await scanEnded(page);
+    assert.deepEqual(await page.evaluate(() => window.__panels), ['panel muted loading-panel', 'panel view-placeholder']);
+    assert.deepEqual(reads.sort(), Object.values(paths).sort());
+
+    const records = new Map(await storedRecords(page));
+    assert.deepEqual([...records.keys()].sort(), Object.values(paths).map((p) => `s:${p}`).sort());
+    const b = records.get(`s:${paths.b}`);
+    assert.match(b.analysisKey, /^\{"models":\[\{"match":"claude-fable-5",.*\],"config":\{"megaPasteChars":15000,/);
+    assert.equal(b.summary.sessionId, 'b');
+    assert.equal(b.summary.turnCount, 2);
+    assert.equal(b.summary.startTs, Date.parse('2026-03-02T10:00:00Z'));
+    assert.equal(records.get(`s:${paths.sdk}`).summary.entrypoint, 'sdk-py');
+    await page.close();
+  });
+
+  test('a rescan serves unchanged files from the store and reads a grown one again from 0', async () => {
+    const { page, reads } = await openPage(url);
+    await scanEnded(page);
+    assert.deepEqual(reads, []);
+
+    appendFileSync(paths.a, `${exchange('a', '2026-03-01T12:00:00Z').join('\n')}\n`);
+    await rescan(page);
+    assert.deepEqual(reads, [paths.a]);
+    const records = new Map(await storedRecords(page));
+    assert.equal(records.get(`s:${paths.a}`).summary.turnCount, 2);
+
+    await rescan(page);
+    assert.equal(reads.length, 1);
+    await page.close();
+  });
+
+  test('the navigation bar holds the logo, the five tabs in order and the rescan button', async () => {
+    const { page } = await openPage(url);
+    await scanEnded(page);
+    assert.equal(await page.locator('.nav .logo').textContent(), 'Tallywise');
+    assert.deepEqual(await page.locator('.nav .tab').allTextContents(), TABS);
+    assert.equal(await page.getByTitle('Rescan transcripts').textContent(), '↻');
+
+    for (const label of TABS) {
+      await page.getByRole('button', { name: label, exact: true }).click();
+      assert.deepEqual(await page.locator('.nav .tab.active').allTextContents(), [label]);
+      assert.equal(await content(page).locator('h2').textContent(), label);
+    }
+    await page.close();
+  });
+});
+
+test('a listed transcript that cannot be read shows the error panel on every tab', async () => {
+  const home = makeHome();
+  writeTranscript(home.path, 'alpha/a.jsonl', exchange('a', '2026-03-01T10:00:00Z'));
+  // Listed, since the listing follows links, but refused: it resolves outside the projects folder.
+  const outside = join(home.path, 'elsewhere.jsonl');
+  writeFileSync(outside, `${exchange('x', '2026-03-01T10:00:00Z').join('\n')}\n`);
+  symlinkSync(outside, join(home.path, '.claude', 'projects', 'alpha', 'escape.jsonl'));
+  const { page } = await openPage(await serve(home));
+
+  for (const label of TABS) {
+    await page.getByRole('button', { name: label, exact: true }).click();
+    await page.locator('.error-panel').waitFor({ timeout: 60_000 });
+    assert.equal(
+      await page.locator('.error-panel').textContent(),
+      'Could not read Claude Code data: path is outside the Claude projects directory',
+    );
+  }
+  await page.close();
+});
+
+test('an empty history shows the empty-history panel on Overview and Sessions only', async () => {
+  const home = makeHome();
+  mkdirSync(join(home.path, '.claude', 'projects', 'empty-project'), { recursive: true });
+  const { page } = await openPage(await serve(home));
+  await scanEnded(page);
+
+  for (const label of TABS) {
+    await page.getByRole('button', { name: label, exact: true }).click();
+    const shown = content(page);
+    if (label === 'Overview' || label === 'Sessions') {
+      assert.equal(await shown.locator('h2').textContent(), 'No Claude Code sessions found');
+      assert.equal(await shown.locator('p.muted').textContent(), EMPTY_TEXT);
+      assert.equal(await shown.locator('code').textContent(), '%USERPROFILE%\\.claude\\projects');
+    } else {
+      assert.equal(await shown.locator('h2').textContent(), label);
+    }
+  }
+  await page.close();
+});
