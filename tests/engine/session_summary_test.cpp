@@ -1,0 +1,128 @@
+#include "session_summary.h"
+
+#include <gtest/gtest.h>
+
+#include "model_catalog.h"
+#include "record_json.h"
+#include "transcript_lines.h"
+
+namespace tallywise {
+namespace {
+
+using test::usage;
+
+const TranscriptInfo kEntry{"/p/proj/s1.jsonl", "proj", "s1", 1234, 1700000000000};
+
+Turn turn(std::string model, double context, TokenUsage main = {}, TokenUsage side = {}) {
+  Turn t;
+  t.model = std::move(model);
+  t.contextTokens = context;
+  t.usage = main;
+  t.sidechainUsage = side;
+  return t;
+}
+
+SessionSummary summarize(const std::vector<Turn>& turns, ParsedTranscript parsed = {}) {
+  return summarizeSession(kEntry, parsed, turns, builtInCatalog(), CoachConfig{});
+}
+
+TEST(SummarizeSession, WithoutTurns) {
+  ParsedTranscript parsed;
+  parsed.skipped = 2;
+  parsed.total = 5;
+  parsed.entrypoint = "cli";
+  EXPECT_EQ(toJson(summarize({}, parsed)),
+            R"({"sessionId":"s1","project":"proj","path":"/p/proj/s1.jsonl","entrypoint":"cli",)"
+            R"("startTs":0,"endTs":0,"durationMs":0,"turnCount":0,"models":[],)"
+            R"("usage":{"input":0,"output":0,"cacheRead":0,"cacheWrite":0,"cacheWrite5m":0,"cacheWrite1h":0},)"
+            R"("totalTokens":0,"sidechainTokens":0,"peakContextTokens":0,"contextWindow":200000,)"
+            R"("cacheHitRatio":1,"estCostUsd":0,"compactionCount":0,"coldGapCount":0,)"
+            R"("coldGapRewriteTokens":0,"megaPasteCount":0,"megaPasteTotalChars":0,)"
+            R"("turnsOverThreshold":0,"excessContextTokens":0,"firstTurnCacheWrite":0,)"
+            R"("skipped":2,"totalLines":5,"fileSize":1234,"mtimeMs":1700000000000})");
+}
+
+TEST(SummarizeSession, CountsColdGapsAndMegaPastesAtTheirBounds) {
+  std::vector<Turn> turns(5, turn("claude-opus-4-5", 0, usage(0, 0, 0, 20'000)));
+  turns[1].gapBeforeMs = 300'000;  // exactly the cache lifetime: still warm
+  turns[2].gapBeforeMs = 300'001;
+  turns[3].gapBeforeMs = 900'000;
+  turns[3].usage.cacheWrite = 19'999;  // too little rewritten to count
+  turns[0].promptLength = 15'000;
+  turns[1].promptLength = 14'999;
+  turns[4].promptLength = 20'000;
+  turns[4].compactedBefore = true;
+  const SessionSummary s = summarize(turns);
+  EXPECT_EQ(s.coldGapCount, 1);
+  EXPECT_EQ(s.coldGapRewriteTokens, 20'000);
+  EXPECT_EQ(s.megaPasteCount, 2);
+  EXPECT_EQ(s.megaPasteTotalChars, 35'000);
+  EXPECT_EQ(s.compactionCount, 1);
+  EXPECT_EQ(s.firstTurnCacheWrite, 20'000);
+}
+
+TEST(SummarizeSession, MeasuresContextAgainstTheWidenedWindow) {
+  struct Case {
+    const char* name;
+    std::vector<Turn> turns;
+    double window;
+    std::int64_t over;
+    double excess;
+  };
+  const Case cases[] = {
+      {"a turn at the threshold is not over it",
+       {turn("claude-opus-4-5", 140'000), turn("claude-opus-4-5", 140'001)}, 200'000, 1, 1},
+      {"a peak above the window widens it",
+       {turn("claude-opus-4-5", 300'000), turn("claude-opus-4-5", 350'001.4)}, 500'000, 1, 1},
+      {"the excess is rounded once, halves up",
+       {turn("claude-opus-4-5", 140'000.25), turn("claude-opus-4-5", 140'000.25)}, 200'000, 2, 1},
+      {"the window comes from the model that appeared last",
+       {turn("claude-opus-4-6", 0), turn("claude-opus-4-5", 0), turn("claude-opus-4-6", 0)}, 200'000, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const SessionSummary s = summarize(c.turns);
+    EXPECT_EQ(s.contextWindow, c.window) << c.name;
+    EXPECT_EQ(s.turnsOverThreshold, c.over) << c.name;
+    EXPECT_EQ(s.excessContextTokens, c.excess) << c.name;
+  }
+  EXPECT_EQ(summarize(cases[3].turns).models,
+            (std::vector<std::string>{"claude-opus-4-6", "claude-opus-4-5"}));
+}
+
+TEST(SummarizeSession, PricesEachTurnAtItsOwnMainThreadModel) {
+  const TokenUsage million5m = usage(1'000'000, 0, 0, 1'000'000, 1'000'000, 0);
+  const SessionSummary s = summarize({
+      turn("claude-opus-4-8", 0, million5m, usage(1'000'000, 0)),  // 5 + 6.25, sidechain at 5
+      turn("claude-haiku-4-5", 0, usage(0, 1'000'000)),            // 5
+      turn("", 0, {}, usage(1'000'000, 1'000'000)),                // no model: free
+      turn("claude-opus-4-8", 0, usage(0, 0, 0, 1'000'000)),       // no split: free
+  });
+  EXPECT_DOUBLE_EQ(s.estCostUsd, 5 + 6.25 + 5 + 5);
+  EXPECT_EQ(s.totalTokens, 7'000'000);
+  EXPECT_EQ(s.sidechainTokens, 3'000'000);
+}
+
+TEST(SummarizeSession, SubagentTranscriptsAndTheirCacheTraffic) {
+  const SessionSummary s = summarize({turn("", 0, {}, usage(10, 20, 300, 100))});
+  EXPECT_TRUE(s.models.empty());
+  EXPECT_EQ(s.contextWindow, 200'000);
+  EXPECT_EQ(s.estCostUsd, 0);
+  EXPECT_EQ(s.totalTokens, s.sidechainTokens);
+  EXPECT_EQ(s.cacheHitRatio, 0.75);
+}
+
+TEST(SummarizeSession, SpansFromTheFirstTurnToTheLast) {
+  std::vector<Turn> turns = {turn("m", 0), turn("m", 0)};
+  turns[0].startTs = 1000;
+  turns[0].endTs = 5000;
+  turns[1].startTs = 4000;
+  turns[1].endTs = 900;  // out of order: the duration never goes negative
+  const SessionSummary s = summarize(turns);
+  EXPECT_EQ(s.startTs, 1000);
+  EXPECT_EQ(s.endTs, 900);
+  EXPECT_EQ(s.durationMs, 0);
+  EXPECT_EQ(s.turnCount, 2);
+}
+
+}  // namespace
+}  // namespace tallywise
