@@ -15,6 +15,14 @@ namespace tallywise {
 struct JsonValue {
   enum class Type { null, boolean, number, string, array, object };
 
+  // Defined where JsonValue is complete: the containers below hold JsonValues themselves.
+  JsonValue();
+  JsonValue(const JsonValue&);
+  JsonValue(JsonValue&&) noexcept;
+  JsonValue& operator=(const JsonValue&);
+  JsonValue& operator=(JsonValue&&) noexcept;
+  ~JsonValue();
+
   Type type = Type::null;
   bool boolean = false;
   double number = 0;
