@@ -44,53 +44,42 @@ class TreeParser {
 
   bool parseObject(JsonValue& out, int depth) {
     out.type = JsonValue::Type::object;
-    p_ = json::skipSpace(p_ + 1, end_);
-    if (p_ < end_ && *p_ == '}') {
-      ++p_;
-      return true;
-    }
-    for (;;) {
-      if (p_ == end_ || *p_ != '"') return false;
+    return items('}', [&] {
       json::RawString name;
-      if (!step(json::scanString(p_ + 1, end_, name))) return false;
+      if (p_ == end_ || *p_ != '"' || !step(json::scanString(p_ + 1, end_, name))) return false;
       p_ = json::skipSpace(p_, end_);
       if (p_ == end_ || *p_ != ':') return false;
       p_ = json::skipSpace(p_ + 1, end_);
       out.members.emplace_back(json::decoded(name), JsonValue{});
-      if (!parseValue(out.members.back().second, depth + 1)) return false;
-      const After after = next('}');
-      if (after != After::more) return after == After::closed;
-    }
+      return parseValue(out.members.back().second, depth + 1);
+    });
   }
 
   bool parseArray(JsonValue& out, int depth) {
     out.type = JsonValue::Type::array;
+    return items(']', [&] { return parseValue(out.items.emplace_back(), depth + 1); });
+  }
+
+  // p_ is at an opening bracket. Calls item() at each element or member, which must consume it,
+  // and reads the commas and the closing bracket between and after them.
+  template <class Item>
+  bool items(char closing, Item&& item) {
     p_ = json::skipSpace(p_ + 1, end_);
-    if (p_ < end_ && *p_ == ']') {
+    if (p_ < end_ && *p_ == closing) {
       ++p_;
       return true;
     }
     for (;;) {
-      out.items.emplace_back();
-      if (!parseValue(out.items.back(), depth + 1)) return false;
-      const After after = next(']');
-      if (after != After::more) return after == After::closed;
+      if (!item()) return false;
+      p_ = json::skipSpace(p_, end_);
+      if (p_ == end_) return false;
+      if (*p_ == closing) {
+        ++p_;
+        return true;
+      }
+      if (*p_ != ',') return false;
+      p_ = json::skipSpace(p_ + 1, end_);
     }
-  }
-
-  enum class After { more, closed, invalid };
-
-  // After a member or element: a comma (then the next one) or the closing bracket.
-  After next(char closing) {
-    p_ = json::skipSpace(p_, end_);
-    if (p_ == end_) return After::invalid;
-    if (*p_ == closing) {
-      ++p_;
-      return After::closed;
-    }
-    if (*p_ != ',') return After::invalid;
-    p_ = json::skipSpace(p_ + 1, end_);
-    return After::more;
   }
 
   bool literal(JsonValue& out, std::string_view word, JsonValue::Type type, bool flag) {

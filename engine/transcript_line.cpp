@@ -25,56 +25,47 @@ const char* LineReader::read(const char* begin, const char* end, LineMembers& ou
   return (out.isObject ? lineObject(out) : skipValue()) ? p_ : nullptr;
 }
 
-// p_ is at '{'. Calls onMember(name) with p_ at each member's value; it must consume the value.
-template <class OnMember>
-bool LineReader::object(OnMember&& onMember) {
+// p_ is at an opening bracket. Calls item() at each element or member, which must consume it,
+// and reads the commas and the closing bracket between and after them.
+template <class Item>
+bool LineReader::items(char closing, Item&& item) {
   ++p_;
   space();
-  if (at('}')) {
+  if (at(closing)) {
     ++p_;
     return true;
   }
   for (;;) {
+    if (p_ == end_ || !item()) return false;
+    space();
+    if (at(closing)) {
+      ++p_;
+      return true;
+    }
+    if (!at(',')) return false;
+    ++p_;
+    space();
+  }
+}
+
+// p_ is at '{'. Calls onMember(name) with p_ at each member's value; it must consume the value.
+template <class OnMember>
+bool LineReader::object(OnMember&& onMember) {
+  return items('}', [&] {
     json::RawString name;
     if (!at('"') || !string(name)) return false;
     space();
     if (!at(':')) return false;
     ++p_;
     space();
-    if (p_ == end_ || !onMember(textOf(name))) return false;
-    space();
-    if (at(',')) {
-      ++p_;
-      space();
-      continue;
-    }
-    if (!at('}')) return false;
-    ++p_;
-    return true;
-  }
+    return p_ != end_ && onMember(textOf(name));
+  });
 }
 
 // p_ is at '['. Calls onElement() with p_ at each element; it must consume the element.
 template <class OnElement>
 bool LineReader::array(OnElement&& onElement) {
-  ++p_;
-  space();
-  if (at(']')) {
-    ++p_;
-    return true;
-  }
-  for (;;) {
-    if (p_ == end_ || !onElement()) return false;
-    space();
-    if (at(',')) {
-      ++p_;
-      space();
-      continue;
-    }
-    if (!at(']')) return false;
-    ++p_;
-    return true;
-  }
+  return items(']', onElement);
 }
 
 // Validates any value without recursion: JSON.parse accepts nesting of any depth, and the

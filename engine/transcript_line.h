@@ -66,6 +66,8 @@ class LineReader {
   void space() { p_ = json::skipSpaceInLine(p_, end_); }
   bool at(char c) const { return p_ < end_ && *p_ == c; }
 
+  template <class Item>
+  bool items(char closing, Item&& item);
   template <class OnMember>
   bool object(OnMember&& onMember);
   template <class OnElement>
