@@ -1,0 +1,28 @@
+// tallywise-analyze's command line: one line per summarised file, and every misuse answered by
+// one line on stderr and exit status 2.
+import { spawnSync } from 'node:child_process';
+import { describe, expect, it } from 'vitest';
+import { analyze, analyzeTool, ownFixtures } from './nativeTool';
+
+describe('tallywise-analyze', () => {
+  it('prints one summary per file, in argument order', () => {
+    const files = ownFixtures();
+    const lines = analyze('summary', files);
+    expect(lines.map((line) => (JSON.parse(line) as { path: string }).path)).toEqual(files);
+  });
+
+  const file = ownFixtures()[0];
+  it.each([
+    ['no mode', []],
+    ['an unknown mode', ['tally', file]],
+    ['summary without files', ['summary']],
+    ['turns of two files', ['turns', file, file]],
+    ['an unreadable file', ['events', '/nonexistent/x.jsonl']],
+    ['a folder', ['summary', '/']],
+  ])('refuses %s', (_name, args) => {
+    const run = spawnSync(analyzeTool(), args, { encoding: 'utf8' });
+    expect(run.status).toBe(2);
+    expect(run.stdout).toBe('');
+    expect(run.stderr.trimEnd().split('\n')).toHaveLength(1);
+  });
+});
