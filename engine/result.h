@@ -1,8 +1,6 @@
 // A value or the text of what went wrong: what crosses every boundary instead of an exception
-// (the wasm exports, the tools, the record readers). The engine builds with -fno-exceptions.
-//
-// The host's src/lib/result.h declares these same two types token for token, so that a program
-// linking both stays consistent; no translation unit may include both headers.
+// (the wasm exports, the host's commands, the tools, the record readers). The one such type in
+// the program: the engine builds with -fno-exceptions and the host uses it too.
 #pragma once
 
 #include <string>

@@ -1,5 +1,3 @@
-// Kept apart from the tool's other files: the host's read_transcript.h brings the host's
-// result.h, which no file may include together with the engine's.
 #include "transcript_file.h"
 
 #include <sys/stat.h>
