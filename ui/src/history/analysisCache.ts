@@ -38,6 +38,8 @@ export function createAnalysisCache(factory: IDBFactory = indexedDB): AnalysisCa
       };
       return db;
     });
+    // The caller sees a failed open through `opening`; here it is only forgotten, so that the
+    // next access tries again.
     opening.catch(() => {
       if (connection === opening) connection = null;
     });
