@@ -58,7 +58,7 @@ Home& home() {
 // The reply text the transports would send for one command.
 IpcReply run(const CommandTable& table, std::string_view name, const Json& args) {
   std::optional<IpcReply> reply;
-  table.invoke(name, toJsonText(args), [&](CommandResult result) { reply = toIpcReply(result); });
+  invokeIpc(table, name, toJsonText(args), true, [&](IpcReply done) { reply = std::move(done); });
   return std::move(*reply);
 }
 
@@ -73,7 +73,7 @@ void ListTranscripts10k(benchmark::State& state) {
   const CommandTable commands = table();
   for (auto _ : state) {
     IpcReply reply = run(commands, "list_transcripts", Json::object());
-    benchmark::DoNotOptimize(reply.json.data());
+    benchmark::DoNotOptimize(reply.body.data());
   }
   state.counters["files"] = kProjects * kFilesPerProject + 1;
 }
@@ -84,7 +84,7 @@ void ReadFrom200MB(benchmark::State& state) {
   const CommandTable commands = table();
   for (auto _ : state) {
     IpcReply reply = run(commands, "read_from", args);
-    benchmark::DoNotOptimize(reply.json.data());
+    benchmark::DoNotOptimize(reply.body.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(home().large)));
 }

@@ -82,6 +82,19 @@ test('commands answer 200 with the result and 400 with the error text', async ()
   assert.deepEqual(await post('app_version', {}), { status: 200, value: '0.2.3' });
 });
 
+test('a client that accepts raw text gets read_from content as the body', async () => {
+  const path = join(home.path, '.claude', 'projects', 'alpha', 's1.jsonl');
+  const response = await fetch(`${base()}/ipc/read_from`, {
+    method: 'POST',
+    headers: { 'X-Tallywise-Token': token(), 'X-Tallywise-Raw-Text': 'accept' },
+    body: JSON.stringify({ path, offset: 16 }),
+  });
+  assert.equal(response.status, 200);
+  assert.equal(response.headers.get('X-Tallywise-Text-Member'), 'content');
+  assert.deepEqual(JSON.parse(response.headers.get('X-Tallywise-Result')), { nextOffset: 37 });
+  assert.equal(await response.text(), '{"type":"assistant"}\n');
+});
+
 test('requests without the right token are refused', async () => {
   for (const headers of [{}, { 'X-Tallywise-Token': 'f'.repeat(64) }]) {
     assert.equal((await post('list_transcripts', {}, headers)).status, 403);

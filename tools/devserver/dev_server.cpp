@@ -1,6 +1,8 @@
 #include "dev_server.h"
 
 #include <libsoup/soup.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 
 #include <algorithm>
 #include <string>
@@ -21,8 +23,21 @@ void respond(SoupServerMessage* message, int status, const char* mime, std::stri
   soup_server_message_set_response(message, mime, SOUP_MEMORY_COPY, body.data(), body.size());
 }
 
-void respondJson(SoupServerMessage* message, const IpcReply& reply) {
-  respond(message, reply.status, "application/json", reply.json);
+void respondJson(SoupServerMessage* message, int status, const Json& value) {
+  respond(message, status, "application/json", toJsonText(value));
+}
+
+// Sends `reply`, taking over its body without a copy.
+void respondIpc(SoupServerMessage* message, IpcReply reply) {
+  SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
+  for (const auto& [name, value] : reply.headers) soup_message_headers_replace(headers, name.c_str(), value.c_str());
+  auto* body = new std::string(std::move(reply.body));
+  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                             [](gpointer owned) { delete static_cast<std::string*>(owned); }, body);
+  soup_server_message_set_status(message, static_cast<guint>(reply.status), nullptr);
+  soup_message_headers_set_content_type(headers, reply.contentType.c_str(), nullptr);
+  soup_message_body_append_bytes(soup_server_message_get_response_body(message), bytes);
+  g_bytes_unref(bytes);
 }
 
 }  // namespace
@@ -47,15 +62,15 @@ struct DevServer::Impl {
     if (const auto name = ipcCommandName(path)) {
       const char* given = soup_message_headers_get_one(soup_server_message_get_request_headers(message), kTokenHeader);
       if (given == nullptr || !sameToken(given, token)) {
-        return respondJson(message, {403, toJsonText(Json("missing or wrong token"))});
+        return respondJson(message, 403, Json("missing or wrong token"));
       }
-      if (method != "POST") return respondJson(message, {405, toJsonText(Json("commands are sent with POST"))});
+      if (method != "POST") return respondJson(message, 405, Json("commands are sent with POST"));
       return runCommand(message, *name);
     }
     if (std::string_view(path) == "/events") {
       const char* given = query == nullptr ? nullptr : static_cast<const char*>(g_hash_table_lookup(query, "token"));
       if (given == nullptr || !sameToken(given, token)) {
-        return respondJson(message, {403, toJsonText(Json("missing or wrong token"))});
+        return respondJson(message, 403, Json("missing or wrong token"));
       }
       return openStream(message);
     }
@@ -72,8 +87,9 @@ struct DevServer::Impl {
     // The reply may come later (work off the main thread): hold the request open until then.
     g_object_ref(message);
     soup_server_message_pause(message);
-    commands->invoke(name, text, [message](CommandResult result) {
-      respondJson(message, toIpcReply(result));
+    const char* raw = soup_message_headers_get_one(soup_server_message_get_request_headers(message), kRawTextHeader);
+    invokeIpc(*commands, name, text, g_strcmp0(raw, kRawTextAccepted) == 0, [message](IpcReply reply) {
+      respondIpc(message, std::move(reply));
       soup_server_message_unpause(message);
       g_object_unref(message);
     });
@@ -124,6 +140,15 @@ Result<std::unique_ptr<DevServer>> DevServer::start(const CommandTable& commands
         static_cast<Impl*>(data)->handle(message, path, query);
       },
       impl.get(), nullptr);
+
+  // Replies go out in several writes (headers, then body); without TCP_NODELAY each reply can
+  // wait on the client's delayed acknowledgement.
+  g_signal_connect(impl->server, "request-started", G_CALLBACK(+[](SoupServer*, SoupServerMessage* message) {
+                     if (GSocket* socket = soup_server_message_get_socket(message)) {
+                       g_socket_set_option(socket, IPPROTO_TCP, TCP_NODELAY, 1, nullptr);
+                     }
+                   }),
+                   nullptr);
 
   GError* error = nullptr;
   if (!soup_server_listen_local(impl->server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {

@@ -20,6 +20,9 @@ export type Unsubscribe = () => void;
 
 const APP_SCHEME = 'tallywise:';
 const TOKEN_HEADER = 'X-Tallywise-Token';
+const RAW_TEXT_HEADER = 'X-Tallywise-Raw-Text';
+const TEXT_MEMBER_HEADER = 'X-Tallywise-Text-Member';
+const RESULT_HEADER = 'X-Tallywise-Result';
 
 function inApp(): boolean {
   return window.location.protocol === APP_SCHEME;
@@ -40,10 +43,12 @@ function describe(error: unknown): string {
  * The result type is the caller's claim: the host's reply is not checked against it.
  */
 export async function invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
-  const headers: Record<string, string> = { 'Content-Type': 'application/json' };
+  const headers: Record<string, string> = { 'Content-Type': 'application/json', [RAW_TEXT_HEADER]: 'accept' };
   if (!inApp()) headers[TOKEN_HEADER] = devToken();
   let status: number;
   let text: string;
+  let textMember: string | null;
+  let rest: string | null;
   try {
     const response = await fetch(`/ipc/${encodeURIComponent(command)}`, {
       method: 'POST',
@@ -51,13 +56,17 @@ export async function invoke<T>(command: string, args: Record<string, unknown> =
       body: JSON.stringify(args),
     });
     status = response.status;
+    textMember = response.headers.get(TEXT_MEMBER_HEADER);
+    rest = response.headers.get(RESULT_HEADER);
     text = await response.text();
   } catch (error) {
     throw `could not reach the host: ${describe(error)}`;
   }
   let value: unknown;
   try {
-    value = JSON.parse(text);
+    // A result dominated by one large text (read_from's content) arrives with that text as the
+    // raw body and the rest of the result in a header, so it is never escaped into JSON.
+    value = status === 200 && textMember !== null ? { ...JSON.parse(rest ?? '{}'), [textMember]: text } : JSON.parse(text);
   } catch {
     throw `the host's reply to ${command} is not JSON (status ${status})`;
   }

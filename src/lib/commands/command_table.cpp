@@ -26,9 +26,11 @@ std::optional<std::string> checkArgument(std::string_view command, const ArgSpec
 
 }  // namespace
 
-Command syncCommand(std::string name, std::vector<ArgSpec> args, std::function<CommandResult(const Json& args)> run) {
+Command syncCommand(std::string name, std::vector<ArgSpec> args, std::function<CommandResult(const Json& args)> run,
+                    std::string textMember) {
   return Command{std::move(name), std::move(args),
-                 [run = std::move(run)](const Json& checked, Reply reply) { reply(run(checked)); }};
+                 [run = std::move(run)](const Json& checked, Reply reply) { reply(run(checked)); },
+                 std::move(textMember)};
 }
 
 void CommandTable::add(Command command) {
@@ -45,6 +47,11 @@ void CommandTable::invoke(std::string_view name, std::string_view body, Reply re
     if (auto refusal = checkArgument(name, spec, args)) return reply(Failure{std::move(*refusal)});
   }
   command->second.run(args, std::move(reply));
+}
+
+std::string_view CommandTable::textMember(std::string_view name) const {
+  const auto command = commands_.find(name);
+  return command == commands_.end() ? std::string_view() : std::string_view(command->second.textMember);
 }
 
 }  // namespace tallywise

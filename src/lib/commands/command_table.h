@@ -34,10 +34,14 @@ struct Command {
   // Runs with arguments already checked against `args`. Main thread. A command that works off
   // the main thread hands its outcome back with dispatch() and replies from there.
   std::function<void(const Json& args, Reply reply)> run;
+  // The member of the (object) result that transports may carry as raw text rather than JSON,
+  // or empty: for results dominated by one large text.
+  std::string textMember = {};
 };
 
 // A command that finishes before returning: its function's value is the reply.
-Command syncCommand(std::string name, std::vector<ArgSpec> args, std::function<CommandResult(const Json& args)> run);
+Command syncCommand(std::string name, std::vector<ArgSpec> args, std::function<CommandResult(const Json& args)> run,
+                    std::string textMember = {});
 
 class CommandTable {
  public:
@@ -49,6 +53,9 @@ class CommandTable {
   // or mistyped argument is refused with an error reply before the command runs.
   // Main thread only; `reply` may be called before this returns.
   void invoke(std::string_view name, std::string_view body, Reply reply) const;
+
+  // The text member of the command `name` (see Command), or empty. Main thread only.
+  std::string_view textMember(std::string_view name) const;
 
  private:
   std::map<std::string, Command, std::less<>> commands_;

@@ -1,6 +1,27 @@
 #include "ipc.h"
 
 namespace tallywise {
+namespace {
+
+IpcReply toIpcReply(CommandResult result, std::string_view textMember) {
+  if (!result.ok()) return {400, "application/json", toJsonText(Json(result.error())), {}};
+  Json value = std::move(result).value();
+  if (!textMember.empty() && value.is_object()) {
+    const auto text = value.find(textMember);
+    if (text != value.end() && text->is_string()) {
+      std::string body = std::move(text->get_ref<std::string&>());
+      value.erase(text);
+      return {200,
+              "text/plain; charset=utf-8",
+              std::move(body),
+              {{"X-Tallywise-Text-Member", std::string(textMember)},
+               {"X-Tallywise-Result", value.dump(-1, ' ', true, Json::error_handler_t::replace)}}};
+    }
+  }
+  return {200, "application/json", toJsonText(value), {}};
+}
+
+}  // namespace
 
 std::optional<std::string_view> ipcCommandName(std::string_view path) {
   constexpr std::string_view prefix = "/ipc/";
@@ -8,9 +29,12 @@ std::optional<std::string_view> ipcCommandName(std::string_view path) {
   return path.substr(prefix.size());
 }
 
-IpcReply toIpcReply(const CommandResult& result) {
-  if (result.ok()) return {200, toJsonText(result.value())};
-  return {400, toJsonText(Json(result.error()))};
+void invokeIpc(const CommandTable& commands, std::string_view name, std::string_view body, bool rawTextAccepted,
+               std::function<void(IpcReply)> done) {
+  std::string textMember(rawTextAccepted ? commands.textMember(name) : std::string_view());
+  commands.invoke(name, body, [textMember = std::move(textMember), done = std::move(done)](CommandResult result) {
+    done(toIpcReply(std::move(result), textMember));
+  });
 }
 
 }  // namespace tallywise

@@ -1,10 +1,20 @@
 // How commands travel over HTTP-shaped requests, the same in the app's URI scheme and in the
 // dev server: POST /ipc/<command> with the JSON object of arguments as body.
+//
+// A reply is 200 with the JSON result, or 400 with the error as a JSON string. A client that
+// sends the request header "X-Tallywise-Raw-Text: accept" (the page does) lets a command that
+// names a text member (read_from's `content`) send that member raw as the body instead, so a
+// transcript of hundreds of MB is never escaped into JSON and parsed back: the reply is then
+// 200 text/plain, header X-Tallywise-Text-Member names the member and X-Tallywise-Result
+// holds the rest of the result as JSON (ASCII only, as headers require).
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "command_table.h"
 
@@ -14,10 +24,19 @@ namespace tallywise {
 std::optional<std::string_view> ipcCommandName(std::string_view path);
 
 struct IpcReply {
-  int status = 200;  // 200 with the JSON result, or 400 with the error as a JSON string
-  std::string json;
+  int status = 200;
+  std::string contentType = "application/json";
+  std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;  // beyond Content-Type
 };
 
-IpcReply toIpcReply(const CommandResult& result);
+inline constexpr char kRawTextHeader[] = "X-Tallywise-Raw-Text";
+inline constexpr char kRawTextAccepted[] = "accept";
+
+// Runs the command `name` with the JSON arguments `body` and hands its reply, shaped as above,
+// to `done` exactly once. `rawTextAccepted`: the request carried the raw-text header. Main
+// thread only; `done` is called on the main thread.
+void invokeIpc(const CommandTable& commands, std::string_view name, std::string_view body, bool rawTextAccepted,
+               std::function<void(IpcReply)> done);
 
 }  // namespace tallywise

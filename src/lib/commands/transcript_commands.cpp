@@ -41,7 +41,7 @@ CommandResult readFromCommand(const Json& args) {
 std::vector<Command> transcriptCommands() {
   return {
       syncCommand("list_transcripts", {}, listTranscriptsCommand),
-      syncCommand("read_from", {{"path", ArgKind::text}, {"offset", ArgKind::byteOffset}}, readFromCommand),
+      syncCommand("read_from", {{"path", ArgKind::text}, {"offset", ArgKind::byteOffset}}, readFromCommand, "content"),
   };
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "assets.h"
 #include "ipc.h"
@@ -18,12 +19,18 @@ GBytes* bytesOwning(std::string text) {
                                     [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
 }
 
-// Finishes `request` with `body` (consumed). Main thread.
-void finish(WebKitURISchemeRequest* request, int status, const char* mime, GBytes* body) {
+// Finishes `request` with `body` (consumed) and any extra headers. Main thread.
+void finish(WebKitURISchemeRequest* request, int status, const char* mime, GBytes* body,
+            const std::vector<std::pair<std::string, std::string>>& headers = {}) {
   GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
   webkit_uri_scheme_response_set_content_type(response, mime);
+  if (!headers.empty()) {
+    SoupMessageHeaders* extra = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    for (const auto& [name, value] : headers) soup_message_headers_replace(extra, name.c_str(), value.c_str());
+    webkit_uri_scheme_response_set_http_headers(response, extra);  // takes ownership
+  }
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
@@ -36,10 +43,11 @@ void refuse(WebKitURISchemeRequest* request, int status, std::string text) {
 
 void runCommand(WebKitURISchemeRequest* request, const CommandTable& commands, std::string_view name,
                 std::string_view body) {
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  const bool rawText = headers != nullptr && g_strcmp0(soup_message_headers_get_one(headers, kRawTextHeader), kRawTextAccepted) == 0;
   g_object_ref(request);
-  commands.invoke(name, body, [request](CommandResult result) {
-    IpcReply reply = toIpcReply(result);
-    finish(request, reply.status, "application/json", bytesOwning(std::move(reply.json)));
+  invokeIpc(commands, name, body, rawText, [request](IpcReply reply) {
+    finish(request, reply.status, reply.contentType.c_str(), bytesOwning(std::move(reply.body)), reply.headers);
     g_object_unref(request);
   });
 }
