@@ -18,7 +18,7 @@ constexpr const char* kWords[] = {
 
 class Session {
  public:
-  Session(std::string& out, std::uint32_t seed) : out_(out), rng_(seed) {
+  Session(std::string& out, std::uint32_t variant) : out_(out), rng_(variant) {
     char id[40];
     std::snprintf(id, sizeof id, "%08x-4c1e-4a55-9d3c-%012x", static_cast<unsigned>(rng_()),
                   static_cast<unsigned>(rng_()));
@@ -215,8 +215,8 @@ class Session {
 
 }  // namespace
 
-void appendSession(std::string& out, std::size_t bytes, std::uint32_t seed) {
-  Session(out, seed).write(bytes);
+void appendSession(std::string& out, std::size_t bytes, std::uint32_t variant) {
+  Session(out, variant).write(bytes);
 }
 
 }  // namespace tallywise::bench

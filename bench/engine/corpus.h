@@ -10,6 +10,6 @@
 namespace tallywise::bench {
 
 // Appends one session of roughly `bytes` bytes of JSON Lines to out.
-void appendSession(std::string& out, std::size_t bytes, std::uint32_t seed);
+void appendSession(std::string& out, std::size_t bytes, std::uint32_t variant);
 
 }  // namespace tallywise::bench

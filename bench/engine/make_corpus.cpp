@@ -23,19 +23,19 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::size_t written = 0;
-  std::uint32_t seed = 1;
+  std::uint32_t variant = 1;
   std::string text;
   while (written < total) {
     // One large session first, then sessions of 1 to 40 MB.
-    const std::size_t size = seed == 1 && total >= (400u << 20) ? 300u << 20 : (1u + seed * 7919u % 40u) << 20;
+    const std::size_t size = variant == 1 && total >= (400u << 20) ? 300u << 20 : (1u + variant * 7919u % 40u) << 20;
     text.clear();
-    tallywise::bench::appendSession(text, size, seed);
+    tallywise::bench::appendSession(text, size, variant);
     char name[64];
-    std::snprintf(name, sizeof name, "session-%04u.jsonl", seed);
+    std::snprintf(name, sizeof name, "session-%04u.jsonl", variant);
     std::ofstream(dir / "-home-dev-projects-app" / name, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
     written += text.size();
-    ++seed;
+    ++variant;
   }
-  std::printf("%zu MB in %u files under %s\n", written >> 20, seed - 1, argv[1]);
+  std::printf("%zu MB in %u files under %s\n", written >> 20, variant - 1, argv[1]);
   return 0;
 }

@@ -7,11 +7,11 @@ namespace tallywise {
 namespace {
 
 // The refusal for an argument that is missing or not of its kind, or nothing when it fits.
-std::optional<std::string> checkArgument(std::string_view command, const ArgSpec& spec, const Json& args) {
-  const auto found = args.find(spec.name);
-  const std::string prefix = std::string(command) + ": argument \"" + spec.name + "\" ";
+std::optional<std::string> checkArgument(std::string_view command, const ArgSpec& wanted, const Json& args) {
+  const auto found = args.find(wanted.name);
+  const std::string prefix = std::string(command) + ": argument \"" + wanted.name + "\" ";
   if (found == args.end()) return prefix + "is missing";
-  switch (spec.kind) {
+  switch (wanted.kind) {
     case ArgKind::text:
       if (!found->is_string()) return prefix + "must be a text";
       break;
@@ -43,8 +43,8 @@ void CommandTable::invoke(std::string_view name, std::string_view body, Reply re
   if (command == commands_.end()) return reply(Failure{"unknown command \"" + std::string(name) + "\""});
   const Json args = body.empty() ? Json::object() : Json::parse(body, nullptr, false);
   if (!args.is_object()) return reply(Failure{std::string(name) + ": the arguments must be a JSON object"});
-  for (const ArgSpec& spec : command->second.args) {
-    if (auto refusal = checkArgument(name, spec, args)) return reply(Failure{std::move(*refusal)});
+  for (const ArgSpec& wanted : command->second.args) {
+    if (auto refusal = checkArgument(name, wanted, args)) return reply(Failure{std::move(*refusal)});
   }
   command->second.run(args, std::move(reply));
 }
