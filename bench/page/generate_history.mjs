@@ -12,12 +12,12 @@ if (home === undefined) {
   process.exit(2);
 }
 
-let seed = 0x2545f491;
+let state = 0x2545f491;
 function random() {
-  seed ^= seed << 13;
-  seed ^= seed >>> 17;
-  seed ^= seed << 5;
-  return (seed >>> 0) / 4294967296;
+  state ^= state << 13;
+  state ^= state >>> 17;
+  state ^= state << 5;
+  return (state >>> 0) / 4294967296;
 }
 const pick = (list) => list[Math.floor(random() * list.length)];
 const uuid = () =>

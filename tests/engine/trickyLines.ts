@@ -55,8 +55,8 @@ export function fixedTrickyLines(): string[] {
 }
 
 // A small deterministic generator (mulberry32), so a failure can be replayed.
-function random(seed: number): () => number {
-  let a = seed >>> 0;
+function random(start: number): () => number {
+  let a = start >>> 0;
   return () => {
     a = (a + 0x6d2b79f5) >>> 0;
     let t = a;
@@ -69,8 +69,8 @@ function random(seed: number): () => number {
 const MUTATION_ALPHABET = '{}[]",:\\ 0123456789-.eEtrufalsn\u00e9\u2028😀';
 
 /** Lines of `source` with a few random edits each: deletions, insertions, swaps. */
-export function mutatedLines(source: readonly string[], count: number, seed: number): string[] {
-  const next = random(seed);
+export function mutatedLines(source: readonly string[], count: number, start: number): string[] {
+  const next = random(start);
   const pick = (n: number): number => Math.floor(next() * n);
   const lines: string[] = [];
   for (let i = 0; i < count; i++) {
