@@ -1,9 +1,9 @@
 # engine.wasm: the engine and the coaching rules for the page, built as a separate cross build
-# (engine/wasm is its own CMake project) so its flags never leak into the native build.
+# (wasm/ is its own CMake project) so its flags never leak into the native build.
 include(ExternalProject)
 set(TALLYWISE_WASM ${CMAKE_BINARY_DIR}/wasm/engine.wasm)
 ExternalProject_Add(engine_wasm
-  SOURCE_DIR ${PROJECT_SOURCE_DIR}/engine/wasm
+  SOURCE_DIR ${PROJECT_SOURCE_DIR}/wasm
   BINARY_DIR ${CMAKE_BINARY_DIR}/wasm-build
   CMAKE_ARGS
     -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/wasm32-wasi.cmake
