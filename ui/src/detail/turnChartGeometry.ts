@@ -1,0 +1,85 @@
+import type { Turn } from '../engine';
+import { formatTokens } from '../format/tokens';
+
+/**
+ * The turn chart's coordinate space, 700 by 200 units (y grows downward). Bars stand on y = 180
+ * and the largest turn reaches 140 units up; the context line has its own scale, on which the
+ * window sits at y = 10.
+ */
+export const TURN_VIEW_BOX = '0 0 700 200';
+export const TURN_WIDTH = 700;
+const BASELINE = 180;
+const TALLEST = 140;
+const CONTEXT_SCALE = 170;
+export const WINDOW_Y = BASELINE - CONTEXT_SCALE;
+const GAP = 2;
+// Narrow enough for 175 turns to fill the width exactly, wide enough to stay visible beyond.
+const MIN_BAR = 2;
+const MAX_BAR = 24;
+export const MARKER_Y = 12;
+export const LABEL_X = 696;
+export const LABEL_Y = 24;
+
+/** One stacked part of a bar. */
+export interface BarPart {
+  y: number;
+  height: number;
+}
+
+export interface TurnBar {
+  x: number;
+  width: number;
+  /** Drawn from the baseline up: output, then cache writes, then fresh input on top. */
+  output: BarPart;
+  cacheWrite: BarPart;
+  input: BarPart;
+  /** "Turn 3: 12.3k tokens, context 45.6k". */
+  title: string;
+  /** The turn began after a compaction. */
+  compacted: boolean;
+}
+
+export interface TurnChartGeometry {
+  bars: TurnBar[];
+  /** The context line's points, "x,y x,y …", one per turn. */
+  contextPoints: string;
+  /** "context window (200.0k)". */
+  windowLabel: string;
+}
+
+/** The width every bar gets for a session of n turns. */
+export function barWidth(n: number): number {
+  return Math.max(MIN_BAR, Math.min(MAX_BAR, TURN_WIDTH / Math.max(1, n) - GAP));
+}
+
+/**
+ * Bars on one scale set by the session's largest turn (cache reads are not charted), and the
+ * context per turn on the window's scale, a context above the window drawn on the window line.
+ */
+export function turnChartGeometry(turns: readonly Turn[], window: number): TurnChartGeometry {
+  const width = barWidth(turns.length);
+  const charted = turns.map((turn) => turn.usage.output + turn.usage.cacheWrite + turn.usage.input);
+  const max = charted.reduce((a, b) => Math.max(a, b), 1);
+  const bars = turns.map((turn, i): TurnBar => {
+    const total = charted[i];
+    const height = (total / max) * TALLEST;
+    const outputHeight = total === 0 ? 0 : (turn.usage.output / total) * height;
+    const cacheWriteHeight = total === 0 ? 0 : (turn.usage.cacheWrite / total) * height;
+    const outputTop = BASELINE - outputHeight;
+    const cacheWriteTop = outputTop - cacheWriteHeight;
+    return {
+      x: i * (width + GAP),
+      width,
+      output: { y: outputTop, height: outputHeight },
+      cacheWrite: { y: cacheWriteTop, height: cacheWriteHeight },
+      // The rest of the bar; rounding must not make it negative, which SVG rejects.
+      input: { y: BASELINE - height, height: Math.max(0, height - outputHeight - cacheWriteHeight) },
+      title: `Turn ${i + 1}: ${formatTokens(total)} tokens, context ${formatTokens(turn.contextTokens)}`,
+      compacted: turn.compactedBefore,
+    };
+  });
+  const contextPoints = turns
+    .map((turn, i) => `${i * (width + GAP) + width / 2},${BASELINE - (Math.min(turn.contextTokens, window) / window) * CONTEXT_SCALE}`)
+    .join(' ');
+  return { bars, contextPoints, windowLabel: `context window (${formatTokens(window)})` };
+}
