@@ -15,6 +15,8 @@ packages=(
   libsodium-dev nlohmann-json3-dev libsoup-3.0-dev libx11-dev
   # tests and benchmarks
   googletest libgtest-dev libbenchmark-dev xvfb xauth chromium tzdata
+  # looking at the real app under Xvfb (DEVELOPERS.md): screenshots, clicks
+  x11-apps imagemagick xdotool
   # the page
   nodejs npm
 )

@@ -8,6 +8,7 @@ import { readdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { startDevserver } from '../../tests/e2e/harness.mjs';
 import { openBarePage } from './bare_chromium.mjs';
+import { firstScanEnded } from './page_steps.mjs';
 
 const [devserverPath, home, runs = '3'] = process.argv.slice(2);
 if (devserverPath === undefined || home === undefined) {
@@ -30,17 +31,6 @@ function historyBytes() {
 }
 
 // In-page steps, sent as source text.
-
-/** Resolves once the first scan has ended. */
-function firstScanEnded() {
-  return new Promise((resolve) => {
-    const check = () => {
-      if (document.querySelector('.nav') !== null && document.querySelector('.loading-panel') === null) resolve(true);
-      else setTimeout(check, 50);
-    };
-    check();
-  });
-}
 
 /** Presses ↻ and resolves with the milliseconds until the loading panel has come and gone. */
 function timedRescan() {

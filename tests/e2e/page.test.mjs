@@ -118,7 +118,7 @@ describe('over a history', () => {
   test('the first scan reads every transcript once and stores its summary under its path', async () => {
     const { page, reads } = await openPage(url);
     await scanEnded(page);
-    assert.deepEqual(await page.evaluate(() => window.__panels), ['panel muted loading-panel', 'panel view-placeholder']);
+    assert.deepEqual(await page.evaluate(() => window.__panels), ['panel muted loading-panel', 'overview']);
     assert.deepEqual(reads.sort(), Object.values(paths).sort());
 
     const records = new Map(await storedRecords(page));
@@ -155,10 +155,15 @@ describe('over a history', () => {
     assert.deepEqual(await page.locator('.nav .tab').allTextContents(), TABS);
     assert.equal(await page.getByTitle('Rescan transcripts').textContent(), '↻');
 
+    // What each tab's view shows first; the tabs without a view yet show their name.
+    const marks = {
+      Overview: page.getByRole('heading', { name: 'Hygiene Score' }),
+      Sessions: page.getByPlaceholder('Filter by project or session id…'),
+    };
     for (const label of TABS) {
       await page.getByRole('button', { name: label, exact: true }).click();
       assert.deepEqual(await page.locator('.nav .tab.active').allTextContents(), [label]);
-      assert.equal(await content(page).locator('h2').textContent(), label);
+      await (marks[label] ?? content(page).getByRole('heading', { name: label, exact: true })).waitFor({ timeout: 5_000 });
     }
     await page.close();
   });

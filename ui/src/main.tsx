@@ -2,8 +2,7 @@ import { render } from 'preact';
 import './theme/fonts.css';
 import './theme/theme.css';
 import { loadEngine } from './engine';
-import { App } from './frame/App';
-import { ErrorPanel } from './frame/ErrorPanel';
+import { App, EngineFailedApp } from './frame/App';
 import { failureText } from './frame/failureText';
 import { createFrameModel } from './frame/frameModel';
 import { createAnalysisCache } from './history/analysisCache';
@@ -12,22 +11,27 @@ import { listen } from './host';
 
 const root = document.getElementById('app');
 if (root === null) throw new Error('the page has no #app element');
+const page: HTMLElement = root;
 
-// The built-in catalog comes from the engine, so the frame is created once the engine is in.
-loadEngine().then(
-  (engine) => {
-    const model = createFrameModel({
-      backend: createTranscriptBackend(),
-      cache: createAnalysisCache(),
-      engine,
-      coaching: engine.coaching,
-      onCheckUpdatesRequested: (callback) => {
-        listen<null>('check-updates', callback);
-      },
-      now: Date.now,
-    });
-    render(<App model={model} />, root);
-    model.start();
-  },
-  (failure: unknown) => render(<ErrorPanel text={failureText(failure)} />, root),
-);
+// The built-in catalog comes from the engine, so the frame is created once the engine is in;
+// until then, and after a failed load, the navigation bar and its ↻ are all there is.
+function boot(): void {
+  loadEngine().then(
+    (engine) => {
+      const model = createFrameModel({
+        backend: createTranscriptBackend(),
+        cache: createAnalysisCache(),
+        engine,
+        coaching: engine.coaching,
+        onCheckUpdatesRequested: (callback) => {
+          listen<null>('check-updates', callback);
+        },
+        now: Date.now,
+      });
+      render(<App model={model} engine={engine} />, page);
+      model.start();
+    },
+    (failure: unknown) => render(<EngineFailedApp text={failureText(failure)} onRetry={boot} />, page),
+  );
+}
+boot();

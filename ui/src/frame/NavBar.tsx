@@ -1,23 +1,27 @@
-import type { FrameModel } from './frameModel';
-import { TABS } from './tabs';
+import { TABS, type ViewKey } from './tabs';
 
-/** The logo, the five tabs and the rescan button; usable while a scan runs. */
-export function NavBar({ model }: { model: FrameModel }) {
-  const current = model.view.value;
+export interface NavBarProps {
+  view: ViewKey;
+  onSelect(key: ViewKey): void;
+  onRescan(): void;
+}
+
+/** The logo, the five tabs and the rescan button; usable while a scan runs, or after any failure. */
+export function NavBar({ view, onSelect, onRescan }: NavBarProps) {
   return (
     <nav class="nav">
       <span class="logo">Tallywise</span>
       {TABS.map((tab) => (
         <button
           key={tab.key}
-          class={tab.key === current ? 'tab active' : 'tab'}
-          aria-pressed={tab.key === current}
-          onClick={() => model.selectView(tab.key)}
+          class={tab.key === view ? 'tab active' : 'tab'}
+          aria-pressed={tab.key === view}
+          onClick={() => onSelect(tab.key)}
         >
           {tab.label}
         </button>
       ))}
-      <button class="rescan" title="Rescan transcripts" onClick={() => void model.rescan()}>
+      <button class="rescan" title="Rescan transcripts" onClick={onRescan}>
         ↻
       </button>
     </nav>

@@ -1,0 +1,84 @@
+import { Fragment } from 'preact';
+import { useEffect, useState } from 'preact/hooks';
+import { FindingCard } from '../components/FindingCard';
+import type { Finding, Turn } from '../engine';
+import { formatDuration } from '../format/duration';
+import { formatTokens } from '../format/tokens';
+import { formatUsd } from '../format/usd';
+import type { TranscriptBackend } from '../history/transcriptBackend';
+import { usePageEngine } from '../pageEngine';
+import type { SessionSummary } from '../records';
+import type { Settings } from '../settings/settings';
+import { startTurnRead } from './turnRead';
+import { TurnChart } from './TurnChart';
+import './SessionDetail.css';
+
+// The bar parts in the colours the chart draws them in.
+const LEGEND = [
+  ['--accent', 'output'],
+  ['--warn', 'cache writes'],
+  ['--good', 'fresh input'],
+] as const;
+
+export interface SessionDetailProps {
+  session: SessionSummary;
+  /** The history's findings; those naming this session are shown. */
+  findings: readonly Finding[];
+  settings: Settings;
+  backend: TranscriptBackend;
+  onBack(): void;
+}
+
+/** One session: its figures, a chart of its turns read afresh from the transcript, and its findings. */
+export function SessionDetail({ session, findings, settings, backend, onBack }: SessionDetailProps) {
+  const engine = usePageEngine();
+  const [turns, setTurns] = useState<Turn[] | null>(null);
+  // The summary cache keeps no turns, so the transcript is read and parsed again on each opening.
+  useEffect(
+    () =>
+      startTurnRead(async () => engine.assembleTurns((await backend.readFrom(session.path, 0)).content), setTurns),
+    [session.path],
+  );
+  const own = findings.filter((finding) => finding.sessionPaths.includes(session.path));
+  return (
+    <div class="session-detail">
+      <button onClick={onBack}>← All sessions</button>
+      <div class="panel detail-header">
+        <h2>
+          {session.project} <span class="muted">/ {session.sessionId.slice(0, 8)}</span>
+        </h2>
+        <div class="detail-figures muted">
+          <span>{session.turnCount} turns</span>
+          <span>{formatDuration(session.durationMs)}</span>
+          <span>{formatTokens(session.totalTokens)} tokens</span>
+          {settings.showCost && <span>{formatUsd(session.estCostUsd)} est.</span>}
+          <span>cache hit {Math.round(session.cacheHitRatio * 100)}%</span>
+          <span>
+            peak context {formatTokens(session.peakContextTokens)} / {formatTokens(session.contextWindow)}
+          </span>
+          {session.skipped > 0 && <span class="muted">{session.skipped} unrecognized lines</span>}
+        </div>
+      </div>
+      <div class="panel detail-chart">
+        {turns === null ? (
+          <div class="muted">Loading turn detail…</div>
+        ) : (
+          <>
+            <TurnChart turns={turns} window={session.contextWindow} />
+            <p class="muted turn-legend">
+              {LEGEND.map(([role, part]) => (
+                <Fragment key={part}>
+                  <span style={{ color: `var(${role})` }}>■</span> {part}{' '}
+                </Fragment>
+              ))}
+              — line = context size, ⭯ = compaction
+            </p>
+          </>
+        )}
+      </div>
+      {own.map((finding, i) => (
+        <FindingCard key={i} finding={finding} showCost={settings.showCost} models={settings.models} />
+      ))}
+    </div>
+  );
+}

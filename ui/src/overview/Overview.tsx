@@ -1,0 +1,67 @@
+import type { DailyUsage, Finding, WeekTotals } from '../engine';
+import { FindingCard } from '../components/FindingCard';
+import { GradeBadge } from '../components/GradeBadge';
+import { formatTokens } from '../format/tokens';
+import { formatUsd } from '../format/usd';
+import type { Settings } from '../settings/settings';
+import { DailyUsageChart } from './DailyUsageChart';
+import './Overview.css';
+
+/** The history's figures the Overview lays out, computed by the coaching code. */
+export interface OverviewFigures {
+  weekTotals: WeekTotals;
+  /** "▲ 12% vs last week" or "first week of data". */
+  weekChange: string;
+  daily: DailyUsage;
+}
+
+export interface OverviewProps {
+  findings: readonly Finding[];
+  hygiene: number | null;
+  /** The letter of `hygiene`, "—" without one. */
+  hygieneGrade: string;
+  figures: OverviewFigures;
+  settings: Settings;
+}
+
+// The Overview names only the most wasteful few; the rest wait in the sessions' details.
+const TOP_FIXES = 3;
+
+/** The hygiene grade, this week against last, the last 30 days and the top fixes. */
+export function Overview({ findings, hygiene, hygieneGrade, figures, settings }: OverviewProps) {
+  const { weekTotals } = figures;
+  const top = findings.slice(0, TOP_FIXES);
+  return (
+    <div class="overview">
+      <div class="overview-grid">
+        <div class="panel hygiene-panel">
+          <h2>Hygiene Score</h2>
+          <GradeBadge letter={hygieneGrade} size="xl" />
+          {hygiene !== null && <div class="muted">{hygiene}/100, weighted toward recent sessions</div>}
+        </div>
+        <div class="panel">
+          <h2>This week</h2>
+          <div class="big-figure">
+            {formatTokens(weekTotals.thisWeekTokens)} <span class="muted">tokens</span>
+          </div>
+          {settings.showCost && (
+            <div class="big-figure">
+              {formatUsd(weekTotals.thisWeekCostUsd)} <span class="muted">est.</span>
+            </div>
+          )}
+          <div class="muted">{figures.weekChange}</div>
+        </div>
+        <div class="panel month-panel">
+          <h2>Last 30 days</h2>
+          <DailyUsageChart usage={figures.daily} />
+        </div>
+      </div>
+      <h2 class="top-fixes">Your top fixes</h2>
+      {top.length === 0 ? (
+        <div class="panel">Nothing to fix — your token hygiene looks clean. 🎉</div>
+      ) : (
+        top.map((finding, i) => <FindingCard key={i} finding={finding} showCost={settings.showCost} models={settings.models} />)
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,69 @@
+import { useMemo, useState } from 'preact/hooks';
+import { SessionDetail } from '../detail/SessionDetail';
+import type { Finding } from '../engine';
+import type { TranscriptBackend } from '../history/transcriptBackend';
+import type { SessionSummary } from '../records';
+import type { Settings } from '../settings/settings';
+import { sessionColumns } from './columns';
+import { sessionRow, sources } from './sessionRows';
+import { createSessionsModel } from './sessionsModel';
+import { SessionsTable } from './SessionsTable';
+import { SessionsToolbar } from './SessionsToolbar';
+import './Sessions.css';
+
+/** A session's score and letter, as the coaching grades it within the whole history. */
+export interface SessionGrade {
+  score: number | null;
+  /** "A" to "F", "—" without a score. */
+  grade: string;
+}
+
+export interface SessionsProps {
+  /** The history, oldest first. */
+  sessions: readonly SessionSummary[];
+  /** The grade of each session, in the order of `sessions`. */
+  grades: readonly SessionGrade[];
+  findings: readonly Finding[];
+  settings: Settings;
+  backend: TranscriptBackend;
+}
+
+/** Every session in a table that filters and sorts; a row opens its detail in the list's place. */
+export function Sessions({ sessions, grades, findings, settings, backend }: SessionsProps) {
+  // One list of rows, and the filters and sort over it, for as long as the view is shown.
+  const [model] = useState(() =>
+    createSessionsModel(sessions.map((session, i) => sessionRow(session, grades[i].score, grades[i].grade))),
+  );
+  const [now] = useState(Date.now);
+  const sourceList = useMemo(() => sources(sessions), [sessions]);
+  const columns = sessionColumns(settings.showCost);
+
+  const selected = model.selected.value;
+  if (selected !== null) {
+    return (
+      <SessionDetail
+        session={selected}
+        findings={findings}
+        settings={settings}
+        backend={backend}
+        onBack={() => (model.selected.value = null)}
+      />
+    );
+  }
+  return (
+    <div class="sessions">
+      <SessionsToolbar model={model} sources={sourceList} total={sessions.length} />
+      <SessionsTable
+        rows={model.shown.value}
+        columns={columns}
+        sort={model.sort.value}
+        now={now}
+        onHeaderClick={model.clickHeader}
+        onRowClick={(row) => (model.selected.value = row.session)}
+      />
+      <button class="sort-direction" title="Reverse sort direction" onClick={model.reverseSort}>
+        Sort: {model.sort.value.dir === 'asc' ? '▲' : '▼'}
+      </button>
+    </div>
+  );
+}
