@@ -1,36 +1,112 @@
-// The coaching records as JSON, members in record order, written with the engine's JsonWriter
-// so that native tools and engine.wasm write the same bytes the page's JSON.stringify would.
+// The coaching records as JSON: each record's members in record order (json_members.h writes
+// and reads them from these lists), so native tools and engine.wasm write the same bytes the
+// page's JSON.stringify would.
 #pragma once
 
-#include <string_view>
+#include <concepts>
+#include <type_traits>
 
+#include "coach_rule.h"
 #include "daily_usage.h"
 #include "finding.h"
-#include "json_writer.h"
-#include "record_json.h"  // lists of records: writeJson(w, std::vector<Finding>{...})
+#include "history_report.h"
+#include "live_report.h"
+#include "live_session.h"
+#include "live_signals.h"
+#include "record_json.h"
 #include "week_usage.h"
 
 namespace tallywise {
 
-// {"ruleId","ruleName","severity","sessionPaths","what","why","fix","wastedTokens"}
-void writeJson(JsonWriter& w, const Finding& finding);
-// {"thisWeekTokens","lastWeekTokens","thisWeekCostUsd"}
-void writeJson(JsonWriter& w, const WeekTotals& totals);
-// {"label","tokens"}
-void writeJson(JsonWriter& w, const DailyUsageEntry& entry);
-// {"entries":[...],"max"}
-void writeJson(JsonWriter& w, const DailyUsage& series);
-
-// One object member: its name, then its value, written by JsonWriter::value where it takes
-// the type and by writeJson otherwise (records and lists of them).
-template <class T>
-void writeMember(JsonWriter& w, std::string_view name, const T& value) {
-  w.key(name);
-  if constexpr (requires { w.value(value); }) {
-    w.value(value);
-  } else {
-    writeJson(w, value);
-  }
+template <class R, class Visit>
+  requires std::same_as<std::remove_const_t<R>, Finding>
+void visitMembers(R& f, Visit&& visit) {
+  visit("ruleId", f.ruleId);
+  visit("ruleName", f.ruleName);
+  visit("severity", f.severity);
+  visit("sessionPaths", f.sessionPaths);
+  visit("what", f.what);
+  visit("why", f.why);
+  visit("fix", f.fix);
+  visit("wastedTokens", f.wastedTokens);
 }
+
+template <class R, class Visit>
+  requires std::same_as<std::remove_const_t<R>, WeekTotals>
+void visitMembers(R& t, Visit&& visit) {
+  visit("thisWeekTokens", t.thisWeekTokens);
+  visit("lastWeekTokens", t.lastWeekTokens);
+  visit("thisWeekCostUsd", t.thisWeekCostUsd);
+}
+
+template <class R, class Visit>
+  requires std::same_as<std::remove_const_t<R>, DailyUsageEntry>
+void visitMembers(R& e, Visit&& visit) {
+  visit("label", e.label);
+  visit("tokens", e.tokens);
+}
+
+template <class R, class Visit>
+  requires std::same_as<std::remove_const_t<R>, DailyUsage>
+void visitMembers(R& d, Visit&& visit) {
+  visit("entries", d.entries);
+  visit("max", d.max);
+}
+
+template <class R, class Visit>
+  requires std::same_as<std::remove_const_t<R>, LiveSession>
+void visitMembers(R& l, Visit&& visit) {
+  visit("path", l.path);
+  visit("project", l.project);
+  visit("isSubagent", l.isSubagent);
+  visit("turns", l.turns);
+  visit("summary", l.summary);
+  visit("lastActivityTs", l.lastActivityTs);
+}
+
+template <class R, class Visit>
+  requires std::same_as<std::remove_const_t<R>, LiveReport>
+void visitMembers(R& r, Visit&& visit) {
+  visit("contextFill", r.contextFill);
+  visit("cacheTimeLeftMs", r.cacheTimeLeftMs);
+  visit("temperature", r.temperature);
+  visit("nudges", r.nudges);
+  visit("findings", r.findings);
+  visit("cacheHitPct", r.cacheHitPct);
+}
+
+template <class R, class Visit>
+  requires std::same_as<std::remove_const_t<R>, SessionScore>
+void visitMembers(R& s, Visit&& visit) {
+  visit("path", s.path);
+  visit("score", s.score);
+  visit("grade", s.grade);
+}
+
+template <class R, class Visit>
+  requires std::same_as<std::remove_const_t<R>, HistoryReport>
+void visitMembers(R& h, Visit&& visit) {
+  visit("sessions", h.sessions);
+  visit("findings", h.findings);
+  visit("hygiene", h.hygiene);
+  visit("scores", h.scores);
+  visit("weekTotals", h.weekTotals);
+  visit("weekChange", h.weekChange);
+  visit("daily", h.daily);
+}
+
+// A rule as the Learn view lists it; written only.
+template <class R, class Visit>
+  requires std::derived_from<std::remove_const_t<R>, CoachRule>
+void visitMembers(R& rule, Visit&& visit) {
+  visit("id", rule.id());
+  visit("name", rule.name());
+  visit("learnSummary", rule.learnSummary());
+}
+
+// "high", "warn" or "info".
+void writeJson(JsonWriter& w, Severity severity);
+// "warm", "cooling" or "cold".
+void writeJson(JsonWriter& w, CacheTemperature temperature);
 
 }  // namespace tallywise

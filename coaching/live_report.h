@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "finding.h"
-#include "json_writer.h"
+#include "live_session.h"
 #include "live_signals.h"
-#include "records.h"
 
 namespace tallywise {
 
@@ -26,8 +25,5 @@ struct LiveReport {
 
 // The signals of live_signals.h for the session at now (ms since the Unix epoch).
 [[nodiscard]] LiveReport liveReport(const LiveSession& session, std::int64_t now);
-
-// {"contextFill","cacheTimeLeftMs","temperature","nudges","findings","cacheHitPct"}
-void writeJson(JsonWriter& w, const LiveReport& report);
 
 }  // namespace tallywise

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "finding.h"
-#include "records.h"
+#include "live_session.h"
 
 namespace tallywise {
 

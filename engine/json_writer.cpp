@@ -200,14 +200,6 @@ void JsonWriter::value(double number) {
   needComma_ = true;
 }
 
-void JsonWriter::value(const std::optional<std::string>& text) {
-  if (text) {
-    value(std::string_view(*text));
-  } else {
-    null();
-  }
-}
-
 void JsonWriter::null() { raw("null"); }
 
 void JsonWriter::raw(std::string_view json) {

@@ -16,7 +16,6 @@
 
 #include <concepts>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,7 +47,6 @@ class JsonWriter {
   void value(T number) {
     value(static_cast<double>(number));
   }
-  void value(const std::optional<std::string>& text);
   void null();
 
   // Writes text that already is one complete JSON value.

@@ -1,92 +1,147 @@
-// The shared records as JSON, members in record order, exactly as the page writes them with
-// JSON.stringify; and the records read back from JSON the page hands over.
-//
-// Reading is lenient: a member that is missing or of another type keeps the record's default
-// (0, the empty text, false, null; CoachConfig's own thresholds), and unknown members are
-// ignored. Only a value that is not an object (or, for a list, not an array) fails.
+// The engine's records as JSON: each record's members in record order, exactly as the page
+// writes them with JSON.stringify (json_members.h writes and reads them from these lists).
 #pragma once
 
-#include <string>
-#include <string_view>
-#include <vector>
+#include <concepts>
+#include <type_traits>
 
-#include "json_value.h"
-#include "json_writer.h"
+#include "json_members.h"
 #include "records.h"
-#include "result.h"
 
 namespace tallywise {
 
-void writeJson(JsonWriter& w, const TokenUsage& usage);
-// Assistant events carry messageId after usage: the id that merges the lines of one call.
-void writeJson(JsonWriter& w, const TranscriptEvent& event);
-void writeJson(JsonWriter& w, const ParsedTranscript& parsed);
-void writeJson(JsonWriter& w, const Turn& turn);
-void writeJson(JsonWriter& w, const ModelPrice& row);
-void writeJson(JsonWriter& w, const TranscriptInfo& info);
-void writeJson(JsonWriter& w, const CoachConfig& config);
-void writeJson(JsonWriter& w, const SessionSummary& summary);
-void writeJson(JsonWriter& w, const LiveSession& session);
-void writeJson(JsonWriter& w, const std::vector<std::string>& texts);
-
-template <class T>
-void writeJson(JsonWriter& w, const std::vector<T>& list) {
-  w.beginArray();
-  for (const T& item : list) writeJson(w, item);
-  w.endArray();
+template <class R, class Visit>
+  requires std::same_as<std::remove_const_t<R>, TokenUsage>
+void visitMembers(R& u, Visit&& visit) {
+  visit("input", u.input);
+  visit("output", u.output);
+  visit("cacheRead", u.cacheRead);
+  visit("cacheWrite", u.cacheWrite);
+  visit("cacheWrite5m", u.cacheWrite5m);
+  visit("cacheWrite1h", u.cacheWrite1h);
 }
 
-// One record (or list of records) as compact JSON text.
-template <class T>
-[[nodiscard]] std::string toJson(const T& record) {
-  JsonWriter w;
-  writeJson(w, record);
-  return w.take();
+template <class R, class Visit>
+  requires std::same_as<std::remove_const_t<R>, Turn>
+void visitMembers(R& t, Visit&& visit) {
+  visit("startTs", t.startTs);
+  visit("endTs", t.endTs);
+  visit("promptLength", t.promptLength);
+  visit("model", t.model);
+  visit("contextTokens", t.contextTokens);
+  visit("usage", t.usage);
+  visit("sidechainUsage", t.sidechainUsage);
+  visit("gapBeforeMs", t.gapBeforeMs);
+  visit("compactedBefore", t.compactedBefore);
 }
 
-[[nodiscard]] Result<TokenUsage> readTokenUsage(const JsonValue& v);
-[[nodiscard]] Result<Turn> readTurn(const JsonValue& v);
-[[nodiscard]] Result<ModelPrice> readModelPrice(const JsonValue& v);
-[[nodiscard]] Result<TranscriptInfo> readTranscriptInfo(const JsonValue& v);
-[[nodiscard]] Result<CoachConfig> readCoachConfig(const JsonValue& v);
-[[nodiscard]] Result<SessionSummary> readSessionSummary(const JsonValue& v);
-[[nodiscard]] Result<LiveSession> readLiveSession(const JsonValue& v);
+template <class R, class Visit>
+  requires std::same_as<std::remove_const_t<R>, ModelPrice>
+void visitMembers(R& m, Visit&& visit) {
+  visit("match", m.match);
+  visit("name", m.name);
+  visit("contextWindow", m.contextWindow);
+  visit("inputPerMTok", m.inputPerMTok);
+  visit("outputPerMTok", m.outputPerMTok);
+  visit("cacheWrite5mPerMTok", m.cacheWrite5mPerMTok);
+  visit("cacheWrite1hPerMTok", m.cacheWrite1hPerMTok);
+  visit("cacheReadPerMTok", m.cacheReadPerMTok);
+}
 
-// A JSON array read element by element; fails on the first element that fails.
-template <class T>
-[[nodiscard]] Result<std::vector<T>> readList(const JsonValue& v,
-                                              Result<T> (*readOne)(const JsonValue&)) {
-  if (v.type != JsonValue::Type::array) return Failure{"expected an array"};
-  std::vector<T> list;
-  list.reserve(v.items.size());
-  for (const JsonValue& item : v.items) {
-    Result<T> one = readOne(item);
-    if (!one.ok()) return Failure{one.error()};
-    list.push_back(std::move(one).value());
+template <class R, class Visit>
+  requires std::same_as<std::remove_const_t<R>, TranscriptInfo>
+void visitMembers(R& i, Visit&& visit) {
+  visit("path", i.path);
+  visit("project", i.project);
+  visit("sessionId", i.sessionId);
+  visit("size", i.size);
+  visit("mtimeMs", i.mtimeMs);
+}
+
+template <class R, class Visit>
+  requires std::same_as<std::remove_const_t<R>, CoachConfig>
+void visitMembers(R& c, Visit&& visit) {
+  visit("megaPasteChars", c.megaPasteChars);
+  visit("marathonContextPct", c.marathonContextPct);
+  visit("marathonMinTurns", c.marathonMinTurns);
+  visit("coldRestartWindowMs", c.coldRestartWindowMs);
+  visit("coldRestartMinRewriteTokens", c.coldRestartMinRewriteTokens);
+  visit("coldCacheGapMs", c.coldCacheGapMs);
+  visit("coldCacheMinRewriteTokens", c.coldCacheMinRewriteTokens);
+  visit("kitchenSinkMinDurationMs", c.kitchenSinkMinDurationMs);
+  visit("kitchenSinkMinTurns", c.kitchenSinkMinTurns);
+  visit("subagentReviewMinTokens", c.subagentReviewMinTokens);
+  visit("longSessionMinTurns", c.longSessionMinTurns);
+  visit("recencyHalfLifeDays", c.recencyHalfLifeDays);
+}
+
+template <class R, class Visit>
+  requires std::same_as<std::remove_const_t<R>, SessionSummary>
+void visitMembers(R& s, Visit&& visit) {
+  visit("sessionId", s.sessionId);
+  visit("project", s.project);
+  visit("path", s.path);
+  visit("entrypoint", s.entrypoint);
+  visit("startTs", s.startTs);
+  visit("endTs", s.endTs);
+  visit("durationMs", s.durationMs);
+  visit("turnCount", s.turnCount);
+  visit("models", s.models);
+  visit("usage", s.usage);
+  visit("totalTokens", s.totalTokens);
+  visit("sidechainTokens", s.sidechainTokens);
+  visit("peakContextTokens", s.peakContextTokens);
+  visit("contextWindow", s.contextWindow);
+  visit("cacheHitRatio", s.cacheHitRatio);
+  visit("estCostUsd", s.estCostUsd);
+  visit("compactionCount", s.compactionCount);
+  visit("coldGapCount", s.coldGapCount);
+  visit("coldGapRewriteTokens", s.coldGapRewriteTokens);
+  visit("megaPasteCount", s.megaPasteCount);
+  visit("megaPasteTotalChars", s.megaPasteTotalChars);
+  visit("turnsOverThreshold", s.turnsOverThreshold);
+  visit("excessContextTokens", s.excessContextTokens);
+  visit("firstTurnCacheWrite", s.firstTurnCacheWrite);
+  visit("skipped", s.skipped);
+  visit("totalLines", s.totalLines);
+  visit("fileSize", s.fileSize);
+  visit("mtimeMs", s.mtimeMs);
+}
+
+template <class R, class Visit>
+  requires std::same_as<std::remove_const_t<R>, TranscriptEvent>
+void visitMembers(R& e, Visit&& visit) {
+  visit("kind", e.kind);
+  visit("ts", e.ts);
+  // Each kind carries only its own members; messageId is the id that merges the lines of one
+  // assistant call.
+  switch (e.kind) {
+    case EventKind::assistant:
+      visit("model", e.model);
+      visit("sidechain", e.sidechain);
+      visit("usage", e.usage);
+      visit("messageId", e.messageId);
+      break;
+    case EventKind::user:
+      visit("textLength", e.textLength);
+      visit("isPrompt", e.isPrompt);
+      visit("sidechain", e.sidechain);
+      break;
+    case EventKind::compaction:
+      break;
   }
-  return list;
 }
 
-[[nodiscard]] inline Result<ModelList> readModelList(const JsonValue& v) {
-  return readList(v, readModelPrice);
+template <class R, class Visit>
+  requires std::same_as<std::remove_const_t<R>, ParsedTranscript>
+void visitMembers(R& p, Visit&& visit) {
+  visit("events", p.events);
+  visit("skipped", p.skipped);
+  visit("total", p.total);
+  visit("entrypoint", p.entrypoint);
 }
 
-// Parses text and reads it with readOne, e.g. readJsonText(text, readSessionSummary).
-template <class T>
-[[nodiscard]] Result<T> readJsonText(std::string_view text,
-                                     Result<T> (*readOne)(const JsonValue&)) {
-  Result<JsonValue> parsed = parseJson(text);
-  if (!parsed.ok()) return Failure{parsed.error()};
-  return readOne(parsed.value());
-}
-
-// The same for a JSON array of records, e.g. readJsonList(text, readModelPrice).
-template <class T>
-[[nodiscard]] Result<std::vector<T>> readJsonList(std::string_view text,
-                                                  Result<T> (*readOne)(const JsonValue&)) {
-  Result<JsonValue> parsed = parseJson(text);
-  if (!parsed.ok()) return Failure{parsed.error()};
-  return readList(parsed.value(), readOne);
-}
+// "assistant", "user" or "compaction".
+void writeJson(JsonWriter& w, EventKind kind);
 
 }  // namespace tallywise

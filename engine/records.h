@@ -1,4 +1,5 @@
-// Plain records shared by the engine, the coaching rules, the host tools and the wasm bridge.
+// Plain records shared by the engine, the coaching rules, the host, the tools and the wasm
+// bindings.
 //
 // Units: times are milliseconds since the Unix epoch (0 stands for a missing time); token
 // counters and prices are doubles (prices in US dollars per million tokens); prompt lengths
@@ -146,18 +147,6 @@ struct SessionSummary {
   std::uint64_t mtimeMs = 0;
 
   friend bool operator==(const SessionSummary&, const SessionSummary&) = default;
-};
-
-// One followed live session as the Live Coach receives it.
-struct LiveSession {
-  std::string path;
-  std::string project;
-  bool isSubagent = false;
-  std::vector<Turn> turns;
-  SessionSummary summary;
-  std::int64_t lastActivityTs = 0;
-
-  friend bool operator==(const LiveSession&, const LiveSession&) = default;
 };
 
 }  // namespace tallywise

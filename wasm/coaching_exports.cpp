@@ -15,7 +15,6 @@
 #include "collect_findings.h"
 #include "daily_usage.h"
 #include "live_report.h"
-#include "record_json.h"
 #include "scoring.h"
 #include "waste_cost.h"
 #include "week_usage.h"
@@ -25,21 +24,13 @@ namespace {
 using namespace tallywise;
 
 Result<std::vector<SessionSummary>> readSessions(const JsonValue& v) {
-  return readList(v, readSessionSummary);
+  return readRecordList<SessionSummary>(v);
 }
 
 // The page's clock reading; JavaScript numbers hold whole ms exactly.
 std::int64_t wholeMs(double ms) {
   constexpr double kLimit = 9e18;  // inside int64
   return std::isfinite(ms) && std::fabs(ms) < kLimit ? static_cast<std::int64_t>(ms) : 0;
-}
-
-void writeScore(JsonWriter& w, std::optional<int> score) {
-  if (score) {
-    w.value(*score);
-  } else {
-    w.null();
-  }
 }
 
 // Reads the sessions and config inputs of a CoachContext, then answers with write(context).
@@ -50,7 +41,7 @@ std::int32_t withContext(const char* sessions, std::size_t sessionsSize, const c
       wasm::readInput(sessions, sessionsSize, "sessions", readSessions);
   if (!list.ok()) return wasm::fail(list.error());
   Result<CoachConfig> thresholds =
-      wasm::readInput(config, configSize, "coach config", readCoachConfig);
+      wasm::readInput(config, configSize, "coach config", readRecord<CoachConfig>);
   if (!thresholds.ok()) return wasm::fail(thresholds.error());
   JsonWriter w;
   write(w, CoachContext{list.value(), thresholds.value()});
@@ -74,13 +65,7 @@ std::int32_t withSessions(const char* sessions, std::size_t sessionsSize, Write 
 TW_EXPORT("tw_coach_rules") std::int32_t tw_coach_rules() {
   JsonWriter w;
   w.beginArray();
-  for (const CoachRule* rule : ruleRegistry()) {
-    w.beginObject();
-    writeMember(w, "id", rule->id());
-    writeMember(w, "name", rule->name());
-    writeMember(w, "learnSummary", rule->learnSummary());
-    w.endObject();
-  }
+  for (const CoachRule* rule : ruleRegistry()) writeJson(w, *rule);
   w.endArray();
   return wasm::succeed(w.take());
 }
@@ -101,7 +86,7 @@ std::int32_t tw_session_scores(const char* sessions, std::size_t sessionsSize, c
                      [](JsonWriter& w, const CoachContext& context) {
                        w.beginArray();
                        for (const SessionSummary& session : context.sessions) {
-                         writeScore(w, sessionScore(session, context));
+                         writeJson(w, sessionScore(session, context));
                        }
                        w.endArray();
                      });
@@ -118,7 +103,7 @@ std::int32_t tw_hygiene_score(double now, const char* sessions, std::size_t sess
                               const char* config, std::size_t configSize) {
   return withContext(sessions, sessionsSize, config, configSize,
                      [now](JsonWriter& w, const CoachContext& context) {
-                       writeScore(w, hygieneScore(context, wholeMs(now)));
+                       writeJson(w, hygieneScore(context, wholeMs(now)));
                      });
 }
 
@@ -147,7 +132,7 @@ std::int32_t tw_daily_usage(double now, const char* sessions, std::size_t sessio
 
 TW_EXPORT("tw_waste_cost_usd")
 std::int32_t tw_waste_cost_usd(double wastedTokens, const char* models, std::size_t modelsSize) {
-  Result<ModelList> list = wasm::readInput(models, modelsSize, "model list", readModelList);
+  Result<ModelList> list = wasm::readInput(models, modelsSize, "model list", readRecordList<ModelPrice>);
   if (!list.ok()) return wasm::fail(list.error());
   JsonWriter w;
   w.value(wasteCostUsd(wastedTokens, list.value()));
@@ -156,7 +141,7 @@ std::int32_t tw_waste_cost_usd(double wastedTokens, const char* models, std::siz
 
 TW_EXPORT("tw_live_report")
 std::int32_t tw_live_report(double now, const char* session, std::size_t sessionSize) {
-  Result<LiveSession> live = wasm::readInput(session, sessionSize, "live session", readLiveSession);
+  Result<LiveSession> live = wasm::readInput(session, sessionSize, "live session", readRecord<LiveSession>);
   if (!live.ok()) return wasm::fail(live.error());
   return wasm::succeed(toJson(liveReport(live.value(), wholeMs(now))));
 }

@@ -4,7 +4,10 @@
 //
 // A transcript handle keeps only the events, so a file of hundreds of megabytes is analysed
 // with memory for its events plus one piece.
+#include <concepts>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 #include "bridge.h"
 #include "model_catalog.h"
@@ -21,6 +24,31 @@ using namespace tallywise;
 struct TranscriptFeed {
   ParsedTranscript parsed;
 };
+
+// The model list and thresholds that every analysis runs under.
+struct Analysis {
+  ModelList models;
+  CoachConfig config;
+};
+
+Result<Analysis> readAnalysis(const char* models, std::size_t modelsSize, const char* config,
+                              std::size_t configSize) {
+  Result<ModelList> list =
+      wasm::readInput(models, modelsSize, "model list", readRecordList<ModelPrice>);
+  if (!list.ok()) return Failure{list.error()};
+  Result<CoachConfig> thresholds =
+      wasm::readInput(config, configSize, "coach config", readRecord<CoachConfig>);
+  if (!thresholds.ok()) return Failure{thresholds.error()};
+  return Analysis{std::move(list).value(), thresholds.value()};
+}
+
+// The analysis key's shape.
+template <class R, class Visit>
+  requires std::same_as<std::remove_const_t<R>, Analysis>
+void visitMembers(R& a, Visit&& visit) {
+  visit("models", a.models);
+  visit("config", a.config);
+}
 
 }  // namespace
 
@@ -49,14 +77,13 @@ std::int32_t tw_transcript_summary(const TranscriptFeed* feed, const char* info,
                                    std::size_t infoSize, const char* models,
                                    std::size_t modelsSize, const char* config,
                                    std::size_t configSize) {
-  Result<TranscriptInfo> entry = wasm::readInput(info, infoSize, "listing entry", readTranscriptInfo);
+  Result<TranscriptInfo> entry =
+      wasm::readInput(info, infoSize, "listing entry", readRecord<TranscriptInfo>);
   if (!entry.ok()) return wasm::fail(entry.error());
-  Result<ModelList> list = wasm::readInput(models, modelsSize, "model list", readModelList);
-  if (!list.ok()) return wasm::fail(list.error());
-  Result<CoachConfig> thresholds = wasm::readInput(config, configSize, "coach config", readCoachConfig);
-  if (!thresholds.ok()) return wasm::fail(thresholds.error());
-  return wasm::succeed(toJson(
-      summarizeTranscript(entry.value(), feed->parsed, list.value(), thresholds.value())));
+  Result<Analysis> analysis = readAnalysis(models, modelsSize, config, configSize);
+  if (!analysis.ok()) return wasm::fail(analysis.error());
+  return wasm::succeed(toJson(summarizeTranscript(entry.value(), feed->parsed,
+                                                  analysis.value().models, analysis.value().config)));
 }
 
 TW_EXPORT("tw_built_in_models") std::int32_t tw_built_in_models() {
@@ -72,18 +99,9 @@ TW_EXPORT("tw_coach_config") std::int32_t tw_coach_config() {
 TW_EXPORT("tw_analysis_key")
 std::int32_t tw_analysis_key(const char* models, std::size_t modelsSize, const char* config,
                              std::size_t configSize) {
-  Result<ModelList> list = wasm::readInput(models, modelsSize, "model list", readModelList);
-  if (!list.ok()) return wasm::fail(list.error());
-  Result<CoachConfig> thresholds = wasm::readInput(config, configSize, "coach config", readCoachConfig);
-  if (!thresholds.ok()) return wasm::fail(thresholds.error());
-  JsonWriter w;
-  w.beginObject();
-  w.key("models");
-  writeJson(w, list.value());
-  w.key("config");
-  writeJson(w, thresholds.value());
-  w.endObject();
-  return wasm::succeed(w.take());
+  Result<Analysis> analysis = readAnalysis(models, modelsSize, config, configSize);
+  if (!analysis.ok()) return wasm::fail(analysis.error());
+  return wasm::succeed(toJson(analysis.value()));
 }
 
 // 1 when a session with this entrypoint (hasEntrypoint 0 for null) was started through an SDK.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "records.h"
+#include "live_session.h"
 
 namespace tallywise::test {
 

@@ -73,7 +73,7 @@ TEST(JsonWriter, SeparatesMembersAndElements) {
   w.null();
   w.endArray();
   w.key("b");
-  w.value(std::optional<std::string>{});
+  writeJson(w, std::optional<std::string>{});
   w.key("c");
   w.value(true);
   w.endObject();
@@ -123,26 +123,26 @@ TEST(RecordJson, SummariesAndModelListsRoundTrip) {
   s.usage = {1, 2, 3, 4, 5, 6};
   s.estCostUsd = 0.1 + 0.2;
   s.fileSize = 9'007'199'254'740'991;
-  const Result<SessionSummary> back = readJsonText(toJson(s), readSessionSummary);
+  const Result<SessionSummary> back = readJsonText(toJson(s), readRecord<SessionSummary>);
   ASSERT_TRUE(back.ok());
   EXPECT_EQ(back.value(), s);
 
   const ModelList catalog = builtInCatalog();
-  const Result<ModelList> models = readJsonList(toJson(catalog), readModelPrice);
+  const Result<ModelList> models = readJsonText(toJson(catalog), readRecordList<ModelPrice>);
   ASSERT_TRUE(models.ok());
   EXPECT_EQ(models.value(), catalog);
 }
 
 TEST(RecordJson, ReadsLenientlyAndFailsOnlyOnTheWrongShape) {
-  const Result<CoachConfig> config = readJsonText(R"({"megaPasteChars":"many","coldCacheGapMs":1})", readCoachConfig);
+  const Result<CoachConfig> config = readJsonText(R"({"megaPasteChars":"many","coldCacheGapMs":1})", readRecord<CoachConfig>);
   ASSERT_TRUE(config.ok());
   EXPECT_EQ(config.value().megaPasteChars, 15'000);  // not a number: the default stays
   EXPECT_EQ(config.value().coldCacheGapMs, 1);
 
-  EXPECT_EQ(readJsonText("[]", readSessionSummary).error(), "expected an object");
-  EXPECT_EQ(readJsonList("{}", readModelPrice).error(), "expected an array");
-  EXPECT_EQ(readJsonList("[{},3]", readModelPrice).error(), "expected an object");
-  EXPECT_EQ(readJsonText("{", readTranscriptInfo).error(), "not valid JSON");
+  EXPECT_EQ(readJsonText("[]", readRecord<SessionSummary>).error(), "expected an object");
+  EXPECT_EQ(readJsonText("{}", readRecordList<ModelPrice>).error(), "expected an array");
+  EXPECT_EQ(readJsonText("[{},3]", readRecordList<ModelPrice>).error(), "expected an object");
+  EXPECT_EQ(readJsonText("{", readRecord<TranscriptInfo>).error(), "not valid JSON");
 }
 
 }  // namespace

@@ -2,27 +2,45 @@
 
 #include <charconv>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
-#include "history_mode.h"
-#include "live_mode.h"
+#include "coaching_json.h"
+#include "history_report.h"
+#include "list_transcripts.h"
 #include "live_report.h"
-#include "record_json.h"
+#include "live_session.h"
+#include "model_catalog.h"
+#include "session_summary.h"
+#include "transcript_file.h"
+#include "transcript_parser.h"
 
 namespace tallywise {
 
 namespace {
 
+// Summarises every transcript the listing of root gives, as the scan does (the listing's size
+// and time, not the read's), and coaches the result. Like the scan, the history fails as a
+// whole when a listed file cannot be read.
 bool history(std::int64_t now, const std::string& root, std::string& json, std::string& error) {
-  std::vector<SessionSummary> sessions;
-  if (!readHistory(root, sessions, error)) return false;
-  json = historyJson(sessions, now);
+  const ModelList models = builtInCatalog();
+  std::vector<SessionSummary> summaries;
+  for (const TranscriptInfo& entry : listTranscripts(root)) {
+    TranscriptFile file;
+    if (!readTranscriptFile(entry.path, file, error)) return false;
+    summaries.push_back(summarizeTranscript(entry, parseTranscript(file.content), models, CoachConfig{}));
+  }
+  json = toJson(historyReport(std::move(summaries), CoachConfig{}, now));
   return true;
 }
 
+// The file as the live tracker would publish it after reading it whole, and its signals.
 bool live(std::int64_t now, const std::string& file, std::string& json, std::string& error) {
-  LiveSession session;
-  if (!readLiveSession(file, now, session, error)) return false;
+  TranscriptFile transcript;
+  if (!readTranscriptFile(file, transcript, error)) return false;
+  const LiveSession session =
+      liveSession(file, transcript.info.size, parseTranscript(transcript.content),
+                  builtInCatalog(), CoachConfig{}, now);
   json = toJson(liveReport(session, now));
   return true;
 }

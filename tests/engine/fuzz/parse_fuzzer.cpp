@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The record reader takes the page's JSON; any text must leave it intact too.
   if (Result<JsonValue> value = parseJson(text); value.ok()) {
-    (void)readSessionSummary(value.value());
-    (void)readModelList(value.value());
+    (void)readRecord<SessionSummary>(value.value());
+    (void)readRecordList<ModelPrice>(value.value());
   }
   return 0;
 }

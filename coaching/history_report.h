@@ -1,0 +1,47 @@
+// The coached history: the scanned summaries as the app frame holds them, with everything the
+// coaching computes over them, in one call. The page makes it once per recompute and the
+// analyze tool prints it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "coach_rule.h"
+#include "daily_usage.h"
+#include "finding.h"
+#include "records.h"
+#include "week_usage.h"
+
+namespace tallywise {
+
+// One session's score and what the views show for it.
+struct SessionScore {
+  std::string path;
+  std::optional<int> score;  // nullopt when no rule judges the session
+  std::string grade;         // "A" to "F", or "—" without a score
+
+  friend bool operator==(const SessionScore&, const SessionScore&) = default;
+};
+
+struct HistoryReport {
+  std::vector<SessionSummary> sessions;  // ascending startTs, SDK sessions left out
+  std::vector<Finding> findings;         // every rule over sessions, most wasteful first
+  std::optional<int> hygiene;            // the recency-weighted score, nullopt when nothing weighs
+  std::vector<SessionScore> scores;      // one per session, in session order
+  WeekTotals weekTotals;
+  std::string weekChange;  // "▲ 20% vs last week", ... or "first week of data"
+  DailyUsage daily;        // the last 30 local days
+
+  friend bool operator==(const HistoryReport&, const HistoryReport&) = default;
+};
+
+// The report of a scan's summaries (in listing order) at now, in ms since the Unix epoch:
+// sorted by startTs (stable, so equal starts keep listing order), SDK sessions dropped, then
+// the findings, scores, hygiene, week and daily figures over what is left; local dates follow
+// the local-calendar seam. Linear in the sessions times the rules, plus the sort.
+[[nodiscard]] HistoryReport historyReport(std::vector<SessionSummary> summaries,
+                                          const CoachConfig& config, std::int64_t now);
+
+}  // namespace tallywise

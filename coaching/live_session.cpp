@@ -1,0 +1,28 @@
+#include "live_session.h"
+
+#include <algorithm>
+
+#include "live_path.h"
+#include "sdk_session.h"
+#include "session_summary.h"
+#include "turns.h"
+
+namespace tallywise {
+
+LiveSession liveSession(const std::string& path, std::uint64_t size, const ParsedTranscript& parsed,
+                        const ModelList& models, const CoachConfig& config, std::int64_t now) {
+  LiveSession session;
+  session.path = path;
+  session.project = projectFromPath(path);
+  session.turns = assembleTurns(parsed.events);
+  const TranscriptInfo entry{path, session.project, sessionIdFromPath(path), size,
+                             static_cast<std::uint64_t>(std::max<std::int64_t>(0, now))};
+  session.summary = summarizeSession(entry, parsed, session.turns, models, config);
+  session.isSubagent = isSubagentPath(path) || isSdkSession(session.summary);
+  for (const TranscriptEvent& event : parsed.events) {
+    session.lastActivityTs = std::max(session.lastActivityTs, event.ts);
+  }
+  return session;
+}
+
+}  // namespace tallywise
