@@ -1,21 +1,63 @@
 // tallywise-devserver: the page and the app's commands over HTTP, for working on the page in
 // a browser. A developer tool, never installed with the app.
 //
-//   tallywise-devserver     prints the page URL as its first stdout line, then serves until
-//                           interrupted; `kill -USR1 <pid>` broadcasts "check-updates", as the
-//                           tray's update item does in the app.
+//   tallywise-devserver [--update-endpoint URL] [--update-pubkey KEY] [--install-dir DIR]
+//     prints the page URL as its first stdout line, then serves until interrupted;
+//     `kill -USR1 <pid>` broadcasts "check-updates", as the tray's update item does in the app.
+//     The updater uses the app's built-in endpoint and key unless told otherwise: URL may be
+//     plain http:// here (a loopback server needs no certificate), KEY is the base64 text of a
+//     minisign public-key file, DIR the install tree an update replaces (without it, installs
+//     fail).
 // The projects root follows $HOME exactly as in the app.
 #include <glib-unix.h>
 #include <glib.h>
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
+#include <string_view>
 
 #include "dev_server.h"
 #include "transcript_commands.h"
+#include "update_commands.h"
 
-int main() {
+namespace {
+
+constexpr char kUsage[] = "usage: tallywise-devserver [--update-endpoint URL] [--update-pubkey KEY] [--install-dir DIR]\n";
+
+// The built-in update settings with the command line's overrides, or nothing on a misuse.
+std::optional<tallywise::UpdateSettings> updateSettings(int argc, char** argv) {
+  tallywise::UpdateSettings settings = tallywise::builtInUpdateSettings({});
+  settings.plainHttpAllowed = true;
+  for (int i = 1; i < argc; i += 2) {
+    const std::string_view flag = argv[i];
+    if (i + 1 >= argc) return std::nullopt;
+    const char* value = argv[i + 1];
+    if (flag == "--update-endpoint") {
+      settings.endpoint = value;
+    } else if (flag == "--update-pubkey") {
+      settings.publicKey = value;
+    } else if (flag == "--install-dir") {
+      std::error_code error;
+      std::filesystem::path root = std::filesystem::absolute(value, error).lexically_normal();
+      if (error) return std::nullopt;
+      settings.installRoot = root.has_filename() ? root : root.parent_path();  // "dir/" names dir
+    } else {
+      return std::nullopt;
+    }
+  }
+  return settings;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   using namespace tallywise;
+  std::optional<UpdateSettings> settings = updateSettings(argc, argv);
+  if (!settings) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
   CommandTable commands;
   for (Command& command : transcriptCommands()) commands.add(std::move(command));
   commands.add(versionCommand());
@@ -26,6 +68,11 @@ int main() {
     return 1;
   }
   std::unique_ptr<DevServer> server = std::move(started).value();
+  for (Command& command : updateCommands(std::move(*settings), [&server](std::string_view event, const Json& payload) {
+         server->broadcast(event, payload);
+       })) {
+    commands.add(std::move(command));
+  }
   std::printf("%s\n", server->pageUrl().c_str());
   std::fflush(stdout);
 

@@ -26,16 +26,14 @@ CommandResult openUrl(const Json& args) {
   return Json(nullptr);
 }
 
-// Starts this executable again with `argv` (the first element replaced by the running binary).
-CommandResult startAgain(const std::vector<std::string>& argv) {
-  gchar* self = g_file_read_link("/proc/self/exe", nullptr);
-  if (self == nullptr) return Failure{"process_restart: the running program cannot be found"};
-  std::vector<gchar*> args{self};
+// Starts `program` with the arguments of `argv` after its first element.
+CommandResult startAgain(const std::filesystem::path& program, const std::vector<std::string>& argv) {
+  if (program.empty()) return Failure{"process_restart: the running program cannot be found"};
+  std::vector<gchar*> args{const_cast<gchar*>(program.c_str())};
   for (std::size_t i = 1; i < argv.size(); ++i) args.push_back(const_cast<gchar*>(argv[i].c_str()));
   args.push_back(nullptr);
   GError* error = nullptr;
   const bool started = g_spawn_async(nullptr, args.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error);
-  g_free(self);
   if (!started) {
     Failure failure{std::string("process_restart: ") + error->message};
     g_error_free(error);
@@ -46,7 +44,15 @@ CommandResult startAgain(const std::vector<std::string>& argv) {
 
 }  // namespace
 
-std::vector<Command> shellCommands(Shell& shell, std::vector<std::string> argv) {
+std::filesystem::path runningProgram() {
+  gchar* self = g_file_read_link("/proc/self/exe", nullptr);
+  if (self == nullptr) return {};
+  std::filesystem::path program = self;
+  g_free(self);
+  return program;
+}
+
+std::vector<Command> shellCommands(Shell& shell, std::filesystem::path program, std::vector<std::string> argv) {
   return {
       syncCommand("open_url", {{"url", ArgKind::text}}, openUrl),
       syncCommand("process_exit", {},
@@ -55,8 +61,8 @@ std::vector<Command> shellCommands(Shell& shell, std::vector<std::string> argv) 
                     return Json(nullptr);
                   }),
       syncCommand("process_restart", {},
-                  [&shell, argv = std::move(argv)](const Json&) -> CommandResult {
-                    CommandResult started = startAgain(argv);
+                  [&shell, program = std::move(program), argv = std::move(argv)](const Json&) -> CommandResult {
+                    CommandResult started = startAgain(program, argv);
                     if (started.ok()) shell.quit();
                     return started;
                   }),

@@ -7,6 +7,7 @@
 #include "shell_commands.h"
 #include "transcript_commands.h"
 #include "tray.h"
+#include "update_commands.h"
 
 namespace tallywise {
 namespace {
@@ -37,7 +38,13 @@ int runApp(int argc, char** argv) {
   Result<std::unique_ptr<Shell>> opened = Shell::open({&commands, [&shell] { shell->hideMain(); }});
   if (!opened.ok()) return fatal(opened.error());
   shell = std::move(opened).value();
-  for (Command& command : shellCommands(*shell, {argv, argv + argc})) commands.add(std::move(command));
+  const std::filesystem::path program = runningProgram();
+  for (Command& command : shellCommands(*shell, program, {argv, argv + argc})) commands.add(std::move(command));
+  for (Command& command : updateCommands(builtInUpdateSettings(program), [&shell](std::string_view event, const Json& payload) {
+         shell->broadcast(event, payload);
+       })) {
+    commands.add(std::move(command));
+  }
 
   Result<std::unique_ptr<Tray>> tray = Tray::create({
       .id = "main-tray",

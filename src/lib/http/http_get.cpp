@@ -1,0 +1,104 @@
+#include "http_get.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+#include "identity.h"
+
+namespace tallywise {
+namespace {
+
+constexpr long kConnectTimeoutSeconds = 30;
+// A server that sends less than a byte a second for a minute has stalled: give up on it rather
+// than hold a worker for ever.
+constexpr long kStallSeconds = 60;
+constexpr long kMaxRedirects = 5;
+
+struct Transfer {
+  const HttpRequest* request = nullptr;
+  CURL* curl = nullptr;
+  HttpResponse response;
+  bool bodyStarted = false;
+  bool tooLarge = false;
+};
+
+bool successful(long status) { return status >= 200 && status < 300; }
+
+void startBody(Transfer& transfer) {
+  transfer.bodyStarted = true;
+  long status = 0;
+  curl_easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
+  if (!successful(status) || !transfer.request->onBodyStart) return;
+  curl_off_t length = -1;
+  curl_easy_getinfo(transfer.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  transfer.request->onBodyStart(length < 0 ? std::nullopt : std::optional<std::uint64_t>(static_cast<std::uint64_t>(length)));
+}
+
+std::size_t receive(char* data, std::size_t one, std::size_t count, void* user) {
+  const std::size_t size = one * count;  // libcurl passes 1 for `one`
+  auto& transfer = *static_cast<Transfer*>(user);
+  if (!transfer.bodyStarted) startBody(transfer);
+  if (transfer.response.body.size() + size > transfer.request->maxBodyBytes) {
+    transfer.tooLarge = true;
+    return 0;  // ends the transfer with CURLE_WRITE_ERROR
+  }
+  transfer.response.body.append(data, size);
+  long status = 0;
+  curl_easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
+  if (successful(status) && transfer.request->onChunk) transfer.request->onChunk(size);
+  return size;
+}
+
+}  // namespace
+
+Result<HttpResponse> httpGet(const HttpRequest& request) {
+  static std::once_flag initialised;
+  std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+
+  Transfer transfer;
+  transfer.request = &request;
+  transfer.curl = curl_easy_init();
+  if (transfer.curl == nullptr) return Failure{"the HTTP client cannot start (" + request.url + ")"};
+  CURL* curl = transfer.curl;
+
+  const char* protocols = request.plainHttpAllowed ? "http,https" : "https";
+  const std::string userAgent = std::string(kProductName) + "/" + std::string(kVersion);
+  char errorText[CURL_ERROR_SIZE] = "";
+  curl_slist* headers = nullptr;
+  for (const std::string& header : request.headers) headers = curl_slist_append(headers, header.c_str());
+
+  curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM for DNS timeouts
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent.c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, receive);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+
+  const CURLcode code = curl_easy_perform(curl);
+  if (code == CURLE_OK) {
+    if (!transfer.bodyStarted) startBody(transfer);  // an empty body still starts and ends
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &transfer.response.status);
+    const char* type = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type);
+    if (type != nullptr) transfer.response.contentType = type;
+  }
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+
+  if (code == CURLE_OK) return std::move(transfer.response);
+  std::string reason = transfer.tooLarge ? "the answer is larger than " + std::to_string(request.maxBodyBytes) + " bytes"
+                       : errorText[0] != '\0' ? std::string(errorText)
+                                              : std::string(curl_easy_strerror(code));
+  return Failure{reason + " (" + request.url + ")"};
+}
+
+}  // namespace tallywise

@@ -1,0 +1,39 @@
+// One HTTP GET with libcurl, run to completion on the calling thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "result.h"
+
+namespace tallywise {
+
+struct HttpRequest {
+  std::string url;
+  std::vector<std::string> headers;  // "Name: value" lines beyond the user agent
+  // Off: https only, redirects included. Developer tools turn it on for loopback servers.
+  bool plainHttpAllowed = false;
+  // A body longer than this ends the transfer with a failure.
+  std::uint64_t maxBodyBytes = 0;
+  // For a 2xx answer only: `onBodyStart` once, before any chunk (content length when the
+  // server states it), then `onChunk` with the length of each received chunk. Both optional.
+  std::function<void(std::optional<std::uint64_t> contentLength)> onBodyStart;
+  std::function<void(std::size_t chunkLength)> onChunk;
+};
+
+struct HttpResponse {
+  long status = 0;
+  std::string contentType;  // the Content-Type header's value, or empty
+  std::string body;
+};
+
+// Any answer from the server is a response, whatever its status; a failure is a transfer that
+// did not complete (no connection, TLS, timeout, the body limit), worded by libcurl and ended
+// by " (<url>)". Any thread; blocks until the transfer ends.
+Result<HttpResponse> httpGet(const HttpRequest& request);
+
+}  // namespace tallywise

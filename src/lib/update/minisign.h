@@ -1,0 +1,22 @@
+// minisign signatures checked with libsodium: Ed25519 over the bytes themselves (legacy, "Ed")
+// or over their BLAKE2b-512 hash (prehashed, "ED"), then the signature over the trusted comment.
+#pragma once
+
+#include <variant>
+#include <string_view>
+
+#include "result.h"
+
+namespace tallywise {
+
+// Whether `signatureBase64` (base64 of a whole minisign signature file: untrusted comment,
+// signature, trusted comment, global signature) signs exactly `bytes` with the key of
+// `publicKeyBase64` (base64 of a minisign public-key file: comment line, key line).
+// Fails with "Invalid encoding in minisign data" (either text malformed, an unknown algorithm),
+// "The signature was created with a different key than the one provided" (key ids differ) or
+// "The signature verification failed" (the bytes or the trusted comment do not match).
+// Any thread.
+Result<std::monostate> verifyMinisign(std::string_view bytes, std::string_view signatureBase64,
+                                      std::string_view publicKeyBase64);
+
+}  // namespace tallywise

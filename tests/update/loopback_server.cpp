@@ -1,0 +1,102 @@
+#include "loopback_server.h"
+
+#include <libsoup/soup.h>
+
+#include <future>
+#include <thread>
+
+namespace tallywise::testing {
+
+struct LoopbackServer::State {
+  mutable std::mutex mutex;
+  std::map<std::string, Answer> answers;
+  std::map<std::string, int> counts;
+  std::map<std::string, std::string> accepts;
+  int port = 0;
+  GMainContext* context = nullptr;
+  GMainLoop* loop = nullptr;
+  std::thread thread;
+
+  void handle(SoupServerMessage* message, const char* path) {
+    std::lock_guard lock(mutex);
+    ++counts[path];
+    const char* accept = soup_message_headers_get_one(soup_server_message_get_request_headers(message), "Accept");
+    accepts[path] = accept == nullptr ? "" : accept;
+    const auto found = answers.find(path);
+    if (found == answers.end()) return soup_server_message_set_status(message, 404, nullptr);
+    const Answer& answer = found->second;
+    soup_server_message_set_status(message, answer.status, nullptr);
+    if (answer.status == 204) return;
+    if (answer.statesLength) {
+      soup_server_message_set_response(message, "application/octet-stream", SOUP_MEMORY_COPY, answer.body.data(),
+                                       answer.body.size());
+      return;
+    }
+    soup_message_headers_set_encoding(soup_server_message_get_response_headers(message), SOUP_ENCODING_CHUNKED);
+    SoupMessageBody* body = soup_server_message_get_response_body(message);
+    soup_message_body_append(body, SOUP_MEMORY_COPY, answer.body.data(), answer.body.size());
+    soup_message_body_complete(body);
+  }
+};
+
+LoopbackServer::LoopbackServer() : state_(std::make_unique<State>()) {
+  std::promise<void> listening;
+  state_->thread = std::thread([state = state_.get(), &listening] {
+    state->context = g_main_context_new();
+    g_main_context_push_thread_default(state->context);
+    SoupServer* server = soup_server_new(nullptr, nullptr);
+    soup_server_add_handler(
+        server, nullptr,
+        +[](SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer data) {
+          static_cast<State*>(data)->handle(message, path);
+        },
+        state, nullptr);
+    soup_server_listen_local(server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, nullptr);
+    GSList* uris = soup_server_get_uris(server);
+    state->port = uris == nullptr ? 0 : g_uri_get_port(static_cast<GUri*>(uris->data));
+    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+    state->loop = g_main_loop_new(state->context, FALSE);
+    listening.set_value();
+    g_main_loop_run(state->loop);
+    soup_server_disconnect(server);
+    g_object_unref(server);
+    g_main_loop_unref(state->loop);
+    g_main_context_pop_thread_default(state->context);
+    g_main_context_unref(state->context);
+  });
+  listening.get_future().wait();
+}
+
+LoopbackServer::~LoopbackServer() {
+  g_main_context_invoke(
+      state_->context,
+      +[](gpointer loop) -> gboolean {
+        g_main_loop_quit(static_cast<GMainLoop*>(loop));
+        return G_SOURCE_REMOVE;
+      },
+      state_->loop);
+  state_->thread.join();
+}
+
+void LoopbackServer::serve(const std::string& path, Answer answer) {
+  std::lock_guard lock(state_->mutex);
+  state_->answers[path] = std::move(answer);
+}
+
+std::string LoopbackServer::url(std::string_view path) const {
+  return "http://127.0.0.1:" + std::to_string(state_->port) + std::string(path);
+}
+
+int LoopbackServer::requests(const std::string& path) const {
+  std::lock_guard lock(state_->mutex);
+  const auto found = state_->counts.find(path);
+  return found == state_->counts.end() ? 0 : found->second;
+}
+
+std::string LoopbackServer::lastAccept(const std::string& path) const {
+  std::lock_guard lock(state_->mutex);
+  const auto found = state_->accepts.find(path);
+  return found == state_->accepts.end() ? "" : found->second;
+}
+
+}  // namespace tallywise::testing
