@@ -1,5 +1,5 @@
 // In the page, local-calendar questions go to JavaScript's Date through two imports that
-// ui/src/engine.ts supplies.
+// ui/src/wasm/bridge.ts supplies.
 #include "local_calendar_zone.h"
 
 extern "C" {

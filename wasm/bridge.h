@@ -1,4 +1,4 @@
-// How engine.wasm's exports meet the page (ui/src/engine.ts is their one caller).
+// How engine.wasm's exports meet the page (ui/src/wasm/bridge.ts is their one caller).
 //
 // Text crosses as UTF-8 in the module's memory: the page copies each input into a buffer from
 // tw_alloc and passes (pointer, length) pairs. An export that produces text returns a status

@@ -1,46 +1,19 @@
 // The engine's exports: transcripts fed in pieces of complete lines, then read back as the
 // parse result, the turns or the session summary; the built-in catalog, the thresholds and the
 // analysis key.
-//
-// A transcript handle keeps only the events, so a file of hundreds of megabytes is analysed
-// with memory for its events plus one piece.
 #include <concepts>
 #include <cstdint>
 #include <type_traits>
-#include <utility>
 
 #include "bridge.h"
+#include "inputs.h"
 #include "model_catalog.h"
 #include "record_json.h"
-#include "sdk_session.h"
 #include "session_summary.h"
 #include "transcript_parser.h"
 #include "turns.h"
 
-namespace {
-
-using namespace tallywise;
-
-struct TranscriptFeed {
-  ParsedTranscript parsed;
-};
-
-// The model list and thresholds that every analysis runs under.
-struct Analysis {
-  ModelList models;
-  CoachConfig config;
-};
-
-Result<Analysis> readAnalysis(const char* models, std::size_t modelsSize, const char* config,
-                              std::size_t configSize) {
-  Result<ModelList> list =
-      wasm::readInput(models, modelsSize, "model list", readRecordList<ModelPrice>);
-  if (!list.ok()) return Failure{list.error()};
-  Result<CoachConfig> thresholds =
-      wasm::readInput(config, configSize, "coach config", readRecord<CoachConfig>);
-  if (!thresholds.ok()) return Failure{thresholds.error()};
-  return Analysis{std::move(list).value(), thresholds.value()};
-}
+namespace tallywise::wasm {
 
 // The analysis key's shape.
 template <class R, class Visit>
@@ -50,7 +23,10 @@ void visitMembers(R& a, Visit&& visit) {
   visit("config", a.config);
 }
 
-}  // namespace
+}  // namespace tallywise::wasm
+
+using namespace tallywise;
+using wasm::TranscriptFeed;
 
 TW_EXPORT("tw_transcript_open") TranscriptFeed* tw_transcript_open() { return new TranscriptFeed; }
 
@@ -80,7 +56,7 @@ std::int32_t tw_transcript_summary(const TranscriptFeed* feed, const char* info,
   Result<TranscriptInfo> entry =
       wasm::readInput(info, infoSize, "listing entry", readRecord<TranscriptInfo>);
   if (!entry.ok()) return wasm::fail(entry.error());
-  Result<Analysis> analysis = readAnalysis(models, modelsSize, config, configSize);
+  Result<wasm::Analysis> analysis = wasm::readAnalysis(models, modelsSize, config, configSize);
   if (!analysis.ok()) return wasm::fail(analysis.error());
   return wasm::succeed(toJson(summarizeTranscript(entry.value(), feed->parsed,
                                                   analysis.value().models, analysis.value().config)));
@@ -99,15 +75,7 @@ TW_EXPORT("tw_coach_config") std::int32_t tw_coach_config() {
 TW_EXPORT("tw_analysis_key")
 std::int32_t tw_analysis_key(const char* models, std::size_t modelsSize, const char* config,
                              std::size_t configSize) {
-  Result<Analysis> analysis = readAnalysis(models, modelsSize, config, configSize);
+  Result<wasm::Analysis> analysis = wasm::readAnalysis(models, modelsSize, config, configSize);
   if (!analysis.ok()) return wasm::fail(analysis.error());
   return wasm::succeed(toJson(analysis.value()));
-}
-
-// 1 when a session with this entrypoint (hasEntrypoint 0 for null) was started through an SDK.
-TW_EXPORT("tw_is_sdk_session")
-std::int32_t tw_is_sdk_session(const char* entrypoint, std::size_t size, std::int32_t hasEntrypoint) {
-  SessionSummary summary;
-  if (hasEntrypoint != 0) summary.entrypoint = std::string(wasm::input(entrypoint, size));
-  return isSdkSession(summary) ? 1 : 0;
 }

@@ -1,5 +1,5 @@
 // node bench/engine/wasm_bench.mjs DIR [ENGINE_WASM]
-// engine.wasm's analysis throughput under Node, through ui/src/engine.ts as the page uses it
+// engine.wasm's analysis throughput under Node, through ui/src/wasm as the page uses it
 // (text fed in pieces, summary back as JSON), over every *.jsonl below DIR. Texts are read
 // first; only the analysis is timed. Prints the best of three passes in MB/s and the module's
 // memory after the largest file.
@@ -16,15 +16,18 @@ if (dir === undefined) {
   process.exit(2);
 }
 
-// engine.ts with its types stripped, so Node can import it.
-const source = readFileSync(join(root, 'ui/src/engine.ts'), 'utf8');
-const js = ts.transpileModule(source, {
-  compilerOptions: { module: ts.ModuleKind.ES2022, target: ts.ScriptTarget.ES2022 },
-}).outputText;
-const compiled = join(mkdtempSync(join(tmpdir(), 'tallywise-bench-')), 'engine.mjs');
-writeFileSync(compiled, js);
-const { engineFromBytes } = await import(pathToFileURL(compiled).href);
-const engine = await engineFromBytes(readFileSync(wasm));
+// ui/src/wasm with its types stripped, so Node can import it; its own imports get the .mjs
+// names (those of the records are types only, and go).
+const out = mkdtempSync(join(tmpdir(), 'tallywise-bench-'));
+for (const name of readdirSync(join(root, 'ui/src/wasm'))) {
+  const source = readFileSync(join(root, 'ui/src/wasm', name), 'utf8');
+  const js = ts.transpileModule(source, {
+    compilerOptions: { module: ts.ModuleKind.ES2022, target: ts.ScriptTarget.ES2022 },
+  }).outputText;
+  writeFileSync(join(out, name.replace(/\.ts$/, '.mjs')), js.replace(/from '\.\/(\w+)'/g, "from './$1.mjs'"));
+}
+const { engineFromBytes } = await import(pathToFileURL(join(out, 'loadEngine.mjs')).href);
+const { engine } = await engineFromBytes(readFileSync(wasm));
 
 function transcripts(folder) {
   return readdirSync(folder).flatMap((name) => {

@@ -1,27 +1,29 @@
-// engine.wasm, driven through ui/src/engine.ts, gives byte for byte the records of the native
+// engine.wasm, driven through ui/src/wasm, gives byte for byte the records of the native
 // build on the same transcripts, whole or fed in pieces.
-import { mkdtempSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { basename, dirname, join, parse, resolve } from 'node:path';
+import { join } from 'node:path';
 import { beforeAll, describe, expect, it } from 'vitest';
-import { engineFromBytes, type Engine } from '../../ui/src/engine';
-import type { TranscriptInfo } from '../../ui/src/records';
+import type { SessionSummary, TranscriptInfo } from '../../ui/src/records';
+import type { Engine } from '../../ui/src/wasm/engine';
+import { engineFromBytes } from '../../ui/src/wasm/loadEngine';
 import { analyze, ownFixtures, realFixtures, wasmFile } from './nativeTool';
 
 let engine: Engine;
 beforeAll(async () => {
-  engine = await engineFromBytes(readFileSync(wasmFile()));
+  ({ engine } = await engineFromBytes(readFileSync(wasmFile())));
 });
 
-// The listing entry tallywise-analyze builds for a file named on its command line.
+// The listing entry tallywise-analyze built for a file named on its command line, as its
+// summary tells it.
 function entryFor(file: string): TranscriptInfo {
-  const status = statSync(file, { bigint: true });
+  const summary = JSON.parse(analyze('summary', [file])[0]) as SessionSummary;
   return {
-    path: file,
-    project: basename(dirname(resolve(file))),
-    sessionId: parse(file).name,
-    size: Number(status.size),
-    mtimeMs: Number(status.mtimeNs / 1_000_000n),
+    path: summary.path,
+    project: summary.project,
+    sessionId: summary.sessionId,
+    size: summary.fileSize,
+    mtimeMs: summary.mtimeMs,
   };
 }
 
@@ -54,7 +56,7 @@ describe('engine.wasm gives the native records', () => {
     }
   });
 
-  it('on a text longer than one piece of engine.ts', () => {
+  it('on a text longer than one piece of the bridge', () => {
     const one = ownFixtures().map((f) => readFileSync(f, 'utf8')).join('\n');
     const file = join(mkdtempSync(join(tmpdir(), 'tallywise-parity-')), 'long.jsonl');
     writeFileSync(file, Array.from({ length: 250 }, () => one).join('\n'));
@@ -62,7 +64,7 @@ describe('engine.wasm gives the native records', () => {
   });
 });
 
-describe('engine.ts', () => {
+describe('the engine facade', () => {
   it('hands out the catalog and thresholds as the native records', () => {
     expect(engine.builtInModels()).toHaveLength(34);
     expect(engine.coachConfig.megaPasteChars).toBe(15000);
@@ -73,13 +75,6 @@ describe('engine.ts', () => {
     expect(engine.analysisKey(models, engine.coachConfig)).toBe(
       JSON.stringify({ models, config: engine.coachConfig }),
     );
-  });
-
-  it('tells SDK sessions by their entrypoint', () => {
-    const summary = JSON.parse(analyze('summary', [ownFixtures()[0]])[0]) as Parameters<Engine['isSdkSession']>[0];
-    expect(engine.isSdkSession({ ...summary, entrypoint: 'sdk-py' })).toBe(true);
-    expect(engine.isSdkSession({ ...summary, entrypoint: null })).toBe(false);
-    expect(engine.isSdkSession({ ...summary, entrypoint: 'cli' })).toBe(false);
   });
 
   it('rejects a model list that is not a list with its error text', () => {

@@ -1,7 +1,7 @@
 import { render } from 'preact';
 import './theme/fonts.css';
 import './theme/theme.css';
-import { loadEngine } from './engine';
+import { loadEngine } from './wasm/loadEngine';
 import { App, EngineFailedApp } from './frame/App';
 import { failureText } from './frame/failureText';
 import { createFrameModel } from './frame/frameModel';
@@ -17,18 +17,18 @@ const page: HTMLElement = root;
 // until then, and after a failed load, the navigation bar and its ↻ are all there is.
 function boot(): void {
   loadEngine().then(
-    (engine) => {
+    (loaded) => {
       const model = createFrameModel({
         backend: createTranscriptBackend(),
         cache: createAnalysisCache(),
-        engine,
-        coaching: engine.coaching,
+        engine: loaded.engine,
+        coaching: loaded.coaching,
         onCheckUpdatesRequested: (callback) => {
           listen<null>('check-updates', callback);
         },
         now: Date.now,
       });
-      render(<App model={model} engine={engine} />, page);
+      render(<App model={model} engine={loaded} />, page);
       model.start();
     },
     (failure: unknown) => render(<EngineFailedApp text={failureText(failure)} onRetry={boot} />, page),

@@ -1,12 +1,13 @@
 import { createContext } from 'preact';
 import { useContext } from 'preact/hooks';
-import type { Engine } from './engine';
-import type { FiguresCoaching } from './frame/historyFigures';
+import type { Coaching } from './wasm/coaching';
+import type { Engine } from './wasm/engine';
 
 /** What the views ask of engine.wasm on demand, beyond the records the frame hands them. */
-export type PageEngine = Pick<Engine, 'assembleTurns' | 'coachConfig'> & {
-  coaching: FiguresCoaching & Pick<Engine['coaching'], 'wasteCostUsd'>;
-};
+export interface PageEngine {
+  engine: Pick<Engine, 'assembleTurns'>;
+  coaching: Pick<Coaching, 'wasteCostUsd'>;
+}
 
 /** Provided once by the frame, so a finding card deep in any view prices its waste the same way. */
 export const PageEngineContext = createContext<PageEngine | null>(null);

@@ -1,7 +1,7 @@
 // The plain records the page shares with the host and engine.wasm. Members keep the order in
-// which they are written as JSON; units as everywhere in Tallywise: times in ms since the Unix
-// epoch (0 for a missing time), token counts and prices as numbers (prices in US dollars per
-// million tokens), sizes in bytes.
+// which they are written as JSON, and a test walks records the C++ wrote against these shapes.
+// Units as everywhere in Tallywise: times in ms since the Unix epoch (0 for a missing time),
+// token counts and prices as numbers (prices in US dollars per million tokens), sizes in bytes.
 
 export interface TokenUsage {
   input: number;
@@ -87,3 +87,138 @@ export interface SessionSummary {
   mtimeMs: number;
 }
 
+
+/** One classified transcript line. */
+export type TranscriptEvent =
+  | {
+      kind: 'assistant';
+      ts: number;
+      model: string;
+      sidechain: boolean;
+      usage: TokenUsage;
+      /** The API message id; the lines of one call share it ("" when the line has none). */
+      messageId: string;
+    }
+  | { kind: 'user'; ts: number; textLength: number; isPrompt: boolean; sidechain: boolean }
+  | { kind: 'compaction'; ts: number };
+
+/** The result of parsing a transcript text. */
+export interface ParsedTranscript {
+  events: TranscriptEvent[];
+  /** Non-blank lines that yield nothing usable. */
+  skipped: number;
+  /** Non-blank lines. */
+  total: number;
+  entrypoint: string | null;
+}
+
+/** One user prompt and everything up to the next prompt. */
+export interface Turn {
+  startTs: number;
+  endTs: number;
+  promptLength: number;
+  model: string;
+  contextTokens: number;
+  usage: TokenUsage;
+  sidechainUsage: TokenUsage;
+  gapBeforeMs: number;
+  compactedBefore: boolean;
+}
+
+/** One followed live session as the Live Coach receives it. */
+export interface LiveSession {
+  path: string;
+  project: string;
+  /** In a "subagents" folder, or started through an SDK. */
+  isSubagent: boolean;
+  turns: Turn[];
+  summary: SessionSummary;
+  /** The newest event's own time in the transcript. */
+  lastActivityTs: number;
+}
+
+export type Severity = 'high' | 'warn' | 'info';
+
+/** One piece of advice from a coaching rule. */
+export interface Finding {
+  /** "R1" to "R7". */
+  ruleId: string;
+  ruleName: string;
+  severity: Severity;
+  /** The sessions the finding is about; empty for the findings about the whole history. */
+  sessionPaths: string[];
+  what: string;
+  why: string;
+  fix: string;
+  /** Estimated tokens wasted, a non-negative whole number. */
+  wastedTokens: number;
+}
+
+/** A rule as the Learn view lists it. */
+export interface CoachRuleInfo {
+  id: string;
+  name: string;
+  learnSummary: string;
+}
+
+/** Rolling 7-day windows back from now. */
+export interface WeekTotals {
+  thisWeekTokens: number;
+  lastWeekTokens: number;
+  thisWeekCostUsd: number;
+}
+
+export interface DailyUsageEntry {
+  /** Month/day without leading zeros: "3/7". */
+  label: string;
+  tokens: number;
+}
+
+export interface DailyUsage {
+  /** 30 local calendar days, oldest first, today last. */
+  entries: DailyUsageEntry[];
+  /** The largest day's tokens, at least 1. */
+  max: number;
+}
+
+/** One session's score and what the views show for it. */
+export interface SessionScore {
+  path: string;
+  /** 0 to 100; null when no rule judges the session. */
+  score: number | null;
+  /** "A" to "F", or "—" without a score. */
+  grade: string;
+}
+
+/** The scanned history as the frame holds it, with everything the coaching computes over it. */
+export interface HistoryReport {
+  /** Ascending start time, SDK sessions left out. */
+  sessions: SessionSummary[];
+  /** Every rule over the sessions, most wasted tokens first (ties keep rule order). */
+  findings: Finding[];
+  /** The recency-weighted mean of the session scores; null when nothing weighs. */
+  hygiene: number | null;
+  /** One per session, in session order. */
+  scores: SessionScore[];
+  weekTotals: WeekTotals;
+  /** "▲ 20% vs last week", "▼ 12% vs last week" or "first week of data". */
+  weekChange: string;
+  /** Tokens of each of the last 30 local days, each session counted on the day it ended. */
+  daily: DailyUsage;
+}
+
+export type CacheTemperature = 'warm' | 'cooling' | 'cold';
+
+/** Every live signal of one session at one moment. */
+export interface LiveReport {
+  /** The last turn's context over the window, 0 to 1. */
+  contextFill: number;
+  cacheTimeLeftMs: number;
+  temperature: CacheTemperature;
+  /** Up to three texts: context, cache, mega-paste. */
+  nudges: string[];
+  /** The rules the session breaks on its own, most wasteful first. */
+  findings: Finding[];
+  /** The cache hit ratio as a whole percentage. */
+  cacheHitPct: number;
+}

@@ -1,5 +1,4 @@
-import type { Finding } from '../engine';
-import type { ModelPrice } from '../records';
+import type { Finding, ModelPrice } from '../records';
 import { usePageEngine } from '../pageEngine';
 import { wasteText } from './wasteText';
 import './FindingCard.css';

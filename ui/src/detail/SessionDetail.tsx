@@ -1,13 +1,12 @@
 import { Fragment } from 'preact';
 import { useEffect, useState } from 'preact/hooks';
 import { FindingCard } from '../components/FindingCard';
-import type { Finding, Turn } from '../engine';
+import type { Finding, SessionSummary, Turn } from '../records';
 import { formatDuration } from '../format/duration';
 import { formatTokens } from '../format/tokens';
 import { formatUsd } from '../format/usd';
 import type { TranscriptBackend } from '../history/transcriptBackend';
 import { usePageEngine } from '../pageEngine';
-import type { SessionSummary } from '../records';
 import type { Settings } from '../settings/settings';
 import { startTurnRead } from './turnRead';
 import { TurnChart } from './TurnChart';
@@ -31,7 +30,7 @@ export interface SessionDetailProps {
 
 /** One session: its figures, a chart of its turns read afresh from the transcript, and its findings. */
 export function SessionDetail({ session, findings, settings, backend, onBack }: SessionDetailProps) {
-  const engine = usePageEngine();
+  const { engine } = usePageEngine();
   const [turns, setTurns] = useState<Turn[] | null>(null);
   // The summary cache keeps no turns, so the transcript is read and parsed again on each opening.
   useEffect(

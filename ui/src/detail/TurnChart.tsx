@@ -1,4 +1,4 @@
-import type { Turn } from '../engine';
+import type { Turn } from '../records';
 import { LABEL_X, LABEL_Y, MARKER_Y, TURN_VIEW_BOX, TURN_WIDTH, WINDOW_Y, turnChartGeometry } from './turnChartGeometry';
 
 export interface TurnChartProps {

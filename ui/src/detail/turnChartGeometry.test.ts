@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Turn } from '../engine';
+import type { Turn } from '../records';
 import { turnChartGeometry } from './turnChartGeometry';
 
 function turn(usage: { output?: number; cacheWrite?: number; input?: number; cacheRead?: number }, contextTokens = 0, compactedBefore = false): Turn {

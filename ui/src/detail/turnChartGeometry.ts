@@ -1,4 +1,4 @@
-import type { Turn } from '../engine';
+import type { Turn } from '../records';
 import { formatTokens } from '../format/tokens';
 
 /**

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { Turn } from '../engine';
+import type { Turn } from '../records';
 import { startTurnRead } from './turnRead';
 
 function pending() {

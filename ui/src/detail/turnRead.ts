@@ -1,4 +1,4 @@
-import type { Turn } from '../engine';
+import type { Turn } from '../records';
 
 /**
  * Starts reading a session's turns and hands them to `show` once read; returns the function

@@ -1,27 +1,16 @@
-import { useMemo } from 'preact/hooks';
-import { usePageEngine } from '../pageEngine';
 import { contentCase } from './contentCase';
 import { EmptyHistoryPanel } from './EmptyHistoryPanel';
 import { ErrorPanel } from './ErrorPanel';
-import { historyFigures } from './historyFigures';
 import type { FrameModel } from './frameModel';
 import { LoadingPanel } from './LoadingPanel';
 import { TabView } from './TabView';
 
 /** The error, loading or empty-history panel, or else the selected tab's view. */
 export function ContentArea({ model }: { model: FrameModel }) {
-  const engine = usePageEngine();
-  const sessions = model.sessions.value;
-  const hygiene = model.hygiene.value;
-  // Once per scanned history, with the clock of that moment; switching tabs reuses them.
-  const figures = useMemo(
-    () => historyFigures(engine.coaching, sessions, engine.coachConfig, hygiene, Date.now()),
-    [sessions, hygiene],
-  );
   const shown = contentCase({
     loadError: model.loadError.value,
     loading: model.loading.value,
-    sessionCount: sessions.length,
+    sessionCount: model.sessions.value.length,
     view: model.view.value,
   });
   switch (shown) {
@@ -33,6 +22,6 @@ export function ContentArea({ model }: { model: FrameModel }) {
       return <EmptyHistoryPanel />;
     case 'view':
       // Keyed by tab, so switching tabs discards the old view and its own state.
-      return <TabView key={model.view.value} model={model} figures={figures} />;
+      return <TabView key={model.view.value} model={model} />;
   }
 }

@@ -1,31 +1,30 @@
 import { Overview } from '../overview/Overview';
 import { Sessions } from '../sessions/Sessions';
 import type { FrameModel } from './frameModel';
-import type { HistoryFigures } from './historyFigures';
 import { TABS } from './tabs';
 
 /** The selected tab's view, given the frame's current values; a tab whose view is not built shows its name. */
-export function TabView({ model, figures }: { model: FrameModel; figures: HistoryFigures }) {
+export function TabView({ model }: { model: FrameModel }) {
   const view = model.view.value;
-  const sessions = model.sessions.value;
+  const report = model.report.value;
   switch (view) {
     case 'overview':
       return (
         <Overview
-          findings={model.findings.value}
-          hygiene={model.hygiene.value}
-          hygieneGrade={figures.hygieneGrade}
-          figures={figures.overview}
-          settings={model.settings}
+          findings={report.findings}
+          hygiene={report.hygiene}
+          hygieneGrade={model.hygieneGrade.value}
+          figures={report}
+          settings={model.settings.value}
         />
       );
     case 'sessions':
       return (
         <Sessions
-          sessions={sessions}
-          grades={figures.grades}
-          findings={model.findings.value}
-          settings={model.settings}
+          sessions={report.sessions}
+          grades={report.scores}
+          findings={report.findings}
+          settings={model.settings.value}
           backend={model.backend}
         />
       );

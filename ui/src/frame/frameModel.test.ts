@@ -1,13 +1,25 @@
+import { computed } from '@preact/signals';
 import { describe, expect, it, vi } from 'vitest';
 import { IDBFactory } from 'fake-indexeddb';
 import { createAnalysisCache } from '../history/analysisCache';
-import type { Finding } from '../engine';
-import type { CoachConfig, ModelPrice, SessionSummary, TranscriptInfo } from '../records';
+import type { CoachConfig, HistoryReport, ModelPrice, SessionSummary, TranscriptInfo } from '../records';
 import { fakeAnalyser, fakeHistory, transcriptText } from '../testing/fakeHistory';
-import { createFrameModel, type FrameCoaching, type FrameDeps } from './frameModel';
+import { createFrameModel, emptyReport, type FrameCoaching, type FrameDeps } from './frameModel';
 
 const config = { megaPasteChars: 15_000 } as CoachConfig;
 const catalog = [{ match: 'opus', name: 'Opus', contextWindow: 200_000 }] as ModelPrice[];
+
+/** Hands the scan back as the report's sessions in the order given, with a hygiene of 87. */
+function fakeCoaching(): FrameCoaching {
+  return {
+    historyReport: vi.fn((summaries: readonly SessionSummary[]): HistoryReport => ({
+      ...emptyReport,
+      sessions: [...summaries],
+      hygiene: 87,
+    })),
+    gradeText: (score) => (score === null ? '—' : 'B'),
+  };
+}
 
 function setup(overrides: Partial<FrameDeps> = {}) {
   const history = fakeHistory();
@@ -19,8 +31,8 @@ function setup(overrides: Partial<FrameDeps> = {}) {
       ...fakeAnalyser,
       coachConfig: config,
       builtInModels: () => catalog.map((row) => ({ ...row })),
-      isSdkSession: (summary) => (summary.entrypoint ?? '') === 'sdk-py',
     },
+    coaching: fakeCoaching(),
     onCheckUpdatesRequested: (callback) => {
       requestCheck = callback;
     },
@@ -37,36 +49,33 @@ describe('frame model', () => {
   it('starts on Overview with the default settings, loading until the first scan ends', async () => {
     const { model } = setup();
     expect(model.view.value).toBe('overview');
-    expect(model.settings).toEqual({ showCost: true, showSubagents: true, models: catalog, modelsCustomized: false });
+    expect(model.settings.value).toEqual({ showCost: true, showSubagents: true, models: catalog, modelsCustomized: false });
     expect(model.loading.value).toBe(true);
     await model.rescan();
     expect(model.loading.value).toBe(false);
   });
 
-  it('shows the scan oldest first without SDK sessions, and evaluates the coaching over it', async () => {
-    const coaching: FrameCoaching = {
-      collectFindings: vi.fn((sessions: readonly SessionSummary[]): Finding[] => [
-        { ruleId: 'R1', ruleName: 'n', severity: 'high', sessionPaths: sessions.map((s) => s.path), what: '', why: '', fix: '', wastedTokens: 1 },
-      ]),
-      hygieneScore: vi.fn(() => 87),
-    };
+  it('coaches each scan in one call and shows what the coaching made of it', async () => {
+    const coaching = fakeCoaching();
     const { history, model } = setup({ coaching });
     history.write('p', 'later', transcriptText(300));
-    history.write('p', 'sdk', transcriptText(100, 1, 'sdk-py'));
     history.write('p', 'earlier', transcriptText(200));
 
     await model.rescan();
-    expect(ids(model)).toEqual(['earlier', 'later']);
-    expect(coaching.hygieneScore).toHaveBeenCalledWith(model.sessions.value, config, 42);
-    expect(model.findings.value[0].sessionPaths).toHaveLength(2);
-    expect(model.hygiene.value).toBe(87);
+    expect(coaching.historyReport).toHaveBeenCalledTimes(1);
+    const [summaries, given, now] = vi.mocked(coaching.historyReport).mock.calls[0];
+    expect([summaries.map((s) => s.sessionId), given, now]).toEqual([['later', 'earlier'], config, 42]);
+    expect(ids(model)).toEqual(['later', 'earlier']);
+    expect([model.hygiene.value, model.hygieneGrade.value]).toEqual([87, 'B']);
   });
 
-  it('leaves findings empty and hygiene unset without the coaching', async () => {
-    const { history, model } = setup();
-    history.write('p', 'a', transcriptText(100));
-    await model.rescan();
-    expect([model.findings.value, model.hygiene.value]).toEqual([[], null]);
+  it('re-renders what shows a setting when it changes, keeping one record', () => {
+    const { model } = setup();
+    const shown = computed(() => model.settings.value.showCost);
+    expect(shown.value).toBe(true);
+    model.changeSettings({ showCost: false });
+    expect(shown.value).toBe(false);
+    expect(model.settings.value).toMatchObject({ showCost: false, showSubagents: true, models: catalog });
   });
 
   it('shows a failed scan by its text, keeps the last results, and clears the error on the next scan', async () => {

@@ -1,25 +1,25 @@
-import { batch, signal, type ReadonlySignal } from '@preact/signals';
+import { batch, computed, signal, type ReadonlySignal } from '@preact/signals';
 import type { AnalysisCache } from '../history/analysisCache';
-import type { Coaching, Engine, Finding } from '../engine';
 import { HistoryScanner } from '../history/historyScanner';
 import type { TranscriptBackend } from '../history/transcriptBackend';
-import type { SessionSummary } from '../records';
+import type { Finding, HistoryReport, SessionSummary } from '../records';
 import { defaultSettings, type Settings } from '../settings/settings';
+import type { Coaching } from '../wasm/coaching';
+import type { Engine } from '../wasm/engine';
 import { failureText } from './failureText';
 import type { ViewKey } from './tabs';
 
 /** What the frame needs of the engine. */
-export type FrameEngine = Pick<Engine, 'coachConfig' | 'builtInModels' | 'isSdkSession' | 'analysisKey' | 'summarize'>;
+export type FrameEngine = Pick<Engine, 'coachConfig' | 'builtInModels' | 'analysisKey' | 'summarize'>;
 
-/** The coaching evaluated over the history after each successful scan. */
-export type FrameCoaching = Pick<Coaching, 'collectFindings' | 'hygieneScore'>;
+/** The coaching the frame runs over each successful scan. */
+export type FrameCoaching = Pick<Coaching, 'historyReport' | 'gradeText'>;
 
 export interface FrameDeps {
   backend: TranscriptBackend;
   cache: AnalysisCache;
   engine: FrameEngine;
-  /** Without it, findings stay empty and hygiene unset. */
-  coaching?: FrameCoaching;
+  coaching: FrameCoaching;
   /** Subscribes to the tray's "check for updates" request. */
   onCheckUpdatesRequested(callback: () => void): void;
   now(): number;
@@ -28,43 +28,52 @@ export interface FrameDeps {
 /** The page's shared state and the actions that change it; views read it, never the reverse. */
 export interface FrameModel {
   readonly view: ReadonlySignal<ViewKey>;
-  /** The page's one settings record; views change its fields in place. */
-  readonly settings: Settings;
-  /** The last successful scan's sessions, oldest first, SDK sessions left out. */
+  /** The page's one settings record; a change replaces it, so everything showing it follows. */
+  readonly settings: ReadonlySignal<Settings>;
+  /** The coached history of the last successful scan. */
+  readonly report: ReadonlySignal<HistoryReport>;
+  /** The report's sessions: oldest first, SDK sessions left out. */
   readonly sessions: ReadonlySignal<SessionSummary[]>;
   readonly findings: ReadonlySignal<Finding[]>;
   readonly hygiene: ReadonlySignal<number | null>;
+  /** The letter of `hygiene`, "—" without one. */
+  readonly hygieneGrade: ReadonlySignal<string>;
   /** A scan is running, or the first one has not finished. */
   readonly loading: ReadonlySignal<boolean>;
   /** The last scan's failure text. */
   readonly loadError: ReadonlySignal<string | null>;
   readonly backend: TranscriptBackend;
   selectView(key: ViewKey): void;
+  /** Changes fields of the settings record. */
+  changeSettings(change: Partial<Settings>): void;
   /** Scans the history again; resolves when this scan has ended, whatever its outcome. */
   rescan(): Promise<void>;
   /** The start-up steps, once the page is on screen. */
   start(): void;
 }
 
+/** The report before any scan has ended. */
+export const emptyReport: HistoryReport = {
+  sessions: [],
+  findings: [],
+  hygiene: null,
+  scores: [],
+  weekTotals: { thisWeekTokens: 0, lastWeekTokens: 0, thisWeekCostUsd: 0 },
+  weekChange: '',
+  daily: { entries: [], max: 1 },
+};
+
 export function createFrameModel(deps: FrameDeps): FrameModel {
   const view = signal<ViewKey>('overview');
-  const settings = defaultSettings(deps.engine.builtInModels());
-  const sessions = signal<SessionSummary[]>([]);
-  const findings = signal<Finding[]>([]);
-  const hygiene = signal<number | null>(null);
+  const settings = signal(defaultSettings(deps.engine.builtInModels()));
+  const report = signal(emptyReport);
+  const hygieneGrade = signal(deps.coaching.gradeText(null));
   const loading = signal(true);
   const loadError = signal<string | null>(null);
   // Scans may overlap (↻ during a scan, a settings change): only the latest started one decides
   // what is shown, and the loading panel stays until none is running.
   let scansRunning = 0;
   let latestScan = 0;
-
-  function recompute(): void {
-    if (deps.coaching === undefined) return;
-    const { coachConfig } = deps.engine;
-    findings.value = deps.coaching.collectFindings(sessions.value, coachConfig);
-    hygiene.value = deps.coaching.hygieneScore(sessions.value, coachConfig, deps.now());
-  }
 
   async function rescan(): Promise<void> {
     const scan = ++latestScan;
@@ -74,14 +83,16 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
       loadError.value = null;
     });
     // The scan keeps the model list as it is now, whatever a view edits meanwhile.
-    const models = settings.models.map((row) => ({ ...row }));
-    const scanner = new HistoryScanner(deps.backend, deps.cache, models, deps.engine.coachConfig, deps.engine);
+    const models = settings.value.models.map((row) => ({ ...row }));
+    const { coachConfig } = deps.engine;
+    const scanner = new HistoryScanner(deps.backend, deps.cache, models, coachConfig, deps.engine);
     try {
       const all = await scanner.loadAll();
       if (scan === latestScan) {
+        const coached = deps.coaching.historyReport(all, coachConfig, deps.now());
         batch(() => {
-          sessions.value = all.filter((summary) => !deps.engine.isSdkSession(summary));
-          recompute();
+          report.value = coached;
+          hygieneGrade.value = deps.coaching.gradeText(coached.hygiene);
         });
       }
     } catch (failure) {
@@ -95,14 +106,19 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
   return {
     view,
     settings,
-    sessions,
-    findings,
-    hygiene,
+    report,
+    sessions: computed(() => report.value.sessions),
+    findings: computed(() => report.value.findings),
+    hygiene: computed(() => report.value.hygiene),
+    hygieneGrade,
     loading,
     loadError,
     backend: deps.backend,
     selectView(key) {
       view.value = key;
+    },
+    changeSettings(change) {
+      settings.value = { ...settings.value, ...change };
     },
     rescan,
     start() {

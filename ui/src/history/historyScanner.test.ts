@@ -91,16 +91,6 @@ describe('HistoryScanner.loadAll', () => {
     expect(await kv.get(recordKey(path))).toEqual({ analysisKey: good.analysisKey, summary });
   });
 
-  it('sorts by start time, keeping listing order for equal times, with no turns first', async () => {
-    const { history, scan } = setup();
-    history.write('p', 'late', transcriptText(300));
-    history.write('p', 'tie1', transcriptText(200));
-    history.write('q', 'empty', '');
-    history.write('q', 'tie2', transcriptText(200));
-    history.write('q', 'early', transcriptText(100));
-    expect((await scan()).map((s) => s.sessionId)).toEqual(['empty', 'early', 'tie1', 'tie2', 'late']);
-  });
-
   it('yields nothing for an empty listing without touching the store', async () => {
     const { scan } = setup();
     const untouchable: AnalysisCache = {

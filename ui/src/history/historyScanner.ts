@@ -1,4 +1,4 @@
-import type { Engine } from '../engine';
+import type { Engine } from '../wasm/engine';
 import type { CoachConfig, ModelPrice, SessionSummary, TranscriptInfo } from '../records';
 import type { AnalysisCache } from './analysisCache';
 import { isWellFormedRecord, recordKey, type CacheRecord } from './cacheRecord';
@@ -21,9 +21,9 @@ export class HistoryScanner {
   ) {}
 
   /**
-   * Every listed transcript's summary, oldest first (a stable sort: equal start times keep the
-   * listing order). Any failure fails the whole scan with its error; records already written
-   * stay, so the next scan resumes cheaply.
+   * Every listed transcript's summary, in listing order (the coached history orders them).
+   * Any failure fails the whole scan with its error; records already written stay, so the
+   * next scan resumes cheaply.
    */
   async loadAll(): Promise<SessionSummary[]> {
     const listing = await this.backend.listTranscripts();
@@ -33,7 +33,7 @@ export class HistoryScanner {
     for (const entry of listing) {
       summaries.push(await this.summaryOf(entry, analysisKey));
     }
-    return summaries.sort((a, b) => a.startTs - b.startTs);
+    return summaries;
   }
 
   private async summaryOf(entry: TranscriptInfo, analysisKey: string): Promise<SessionSummary> {

@@ -1,4 +1,4 @@
-import type { DailyUsage } from '../engine';
+import type { DailyUsage } from '../records';
 import { DAILY_BASELINE, DAILY_VIEW_BOX, DAILY_WIDTH, dailyBars } from './dailyBars';
 
 /** Tokens of each of the last 30 days as bars over a baseline drawn on top of them. */

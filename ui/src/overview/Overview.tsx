@@ -1,4 +1,4 @@
-import type { DailyUsage, Finding, WeekTotals } from '../engine';
+import type { DailyUsage, Finding, WeekTotals } from '../records';
 import { FindingCard } from '../components/FindingCard';
 import { GradeBadge } from '../components/GradeBadge';
 import { formatTokens } from '../format/tokens';

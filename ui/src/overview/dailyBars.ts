@@ -1,4 +1,4 @@
-import type { DailyUsage } from '../engine';
+import type { DailyUsage } from '../records';
 import { formatTokens } from '../format/tokens';
 
 /** The chart's coordinate space: 30 bars of 16 units, 4 apart, over a baseline at y = 130. */

@@ -1,8 +1,7 @@
 import { useMemo, useState } from 'preact/hooks';
 import { SessionDetail } from '../detail/SessionDetail';
-import type { Finding } from '../engine';
+import type { Finding, SessionSummary } from '../records';
 import type { TranscriptBackend } from '../history/transcriptBackend';
-import type { SessionSummary } from '../records';
 import type { Settings } from '../settings/settings';
 import { sessionColumns } from './columns';
 import { sessionRow, sources } from './sessionRows';

@@ -1,6 +1,6 @@
 import type { ModelPrice } from '../records';
 
-/** The user's settings; the frame holds the page's one record and views change it in place. */
+/** The user's settings; the frame holds the page's one record, and a change goes through it. */
 export interface Settings {
   showCost: boolean;
   showSubagents: boolean;

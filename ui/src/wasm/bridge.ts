@@ -1,0 +1,250 @@
+// The mechanics of calling engine.wasm: one instance of the module, the imports it asks for
+// (the few WASI functions the C library links and the two local-calendar questions, answered
+// by Date), texts copied into its memory, and transcripts fed in pieces of complete lines, so
+// a file of hundreds of megabytes needs module memory only for its events and one piece.
+// Results come back as text: JSON written exactly as JSON.stringify would write it, or an
+// error text.
+
+type WasmFunction = (...args: number[]) => number;
+
+/** What engine.wasm exports (wasm/*_exports.cpp). */
+interface Exports {
+  memory: WebAssembly.Memory;
+  _initialize: WasmFunction;
+  tw_alloc: WasmFunction;
+  tw_free: WasmFunction;
+  tw_output_ptr: WasmFunction;
+  tw_output_len: WasmFunction;
+  tw_transcript_open: WasmFunction;
+  tw_transcript_close: WasmFunction;
+  tw_transcript_feed: WasmFunction;
+  tw_transcript_parsed: WasmFunction;
+  tw_transcript_turns: WasmFunction;
+  tw_transcript_summary: WasmFunction;
+  tw_transcript_live_session: WasmFunction;
+  tw_built_in_models: WasmFunction;
+  tw_coach_config: WasmFunction;
+  tw_analysis_key: WasmFunction;
+  tw_coach_rules: WasmFunction;
+  tw_history_report: WasmFunction;
+  tw_grade_text: WasmFunction;
+  tw_waste_cost_usd: WasmFunction;
+  tw_live_report: WasmFunction;
+}
+
+/** The exports that produce a text: all but memory management and the transcript handles. */
+export type TextExport = Exclude<
+  keyof Exports,
+  | 'memory'
+  | '_initialize'
+  | 'tw_alloc'
+  | 'tw_free'
+  | 'tw_output_ptr'
+  | 'tw_output_len'
+  | 'tw_transcript_open'
+  | 'tw_transcript_close'
+  | 'tw_transcript_feed'
+>;
+
+// UTF-16 units per piece fed to the engine; at most three UTF-8 bytes each.
+const PIECE_UNITS = 1 << 21;
+const UTF8_BYTES_PER_UNIT = 3;
+
+// The status every text-producing export returns.
+const OK = 0;
+
+const WASI_ERRNO_BADF = 8;
+const WASI_ERRNO_NOSYS = 52;
+
+/** Answers of the local-calendar seam (engine/local_calendar_zone.h) from Date. */
+function calendarImports(): Record<string, WasmFunction> {
+  const finiteOrZero = (x: number): number => (Number.isFinite(x) ? x : 0);
+  return {
+    // Local time minus UTC at an instant, in ms (east of UTC is positive).
+    tw_local_offset_ms: (utcMs) => finiteOrZero(-new Date(utcMs).getTimezoneOffset() * 60_000),
+    // The instant of a local wall-clock time. setFullYear keeps years 0..99 literal, which the
+    // Date constructor would move to the 1900s; out-of-range fields carry over as in Date.
+    tw_local_wall_to_epoch_ms: (year, month, day, hour, minute, second, ms) => {
+      const date = new Date(2000, 0, 1);
+      date.setFullYear(year, month - 1, day);
+      date.setHours(hour, minute, second, ms);
+      return finiteOrZero(date.getTime());
+    },
+  };
+}
+
+/**
+ * The WASI functions the module imports: the C library links a few for its (unused) output
+ * streams. Writes are swallowed; everything else reports "not supported".
+ */
+function wasiImports(module: WebAssembly.Module, memory: () => WebAssembly.Memory): Record<string, WasmFunction> {
+  const imports: Record<string, WasmFunction> = {};
+  for (const entry of WebAssembly.Module.imports(module)) {
+    if (entry.module !== 'wasi_snapshot_preview1' || entry.kind !== 'function') continue;
+    imports[entry.name] = () => WASI_ERRNO_NOSYS;
+  }
+  imports.fd_write = (_fd, iovs, iovsLen, nwritten) => {
+    const view = new DataView(memory().buffer);
+    let total = 0;
+    for (let i = 0; i < iovsLen; i++) total += view.getUint32(iovs + i * 8 + 4, true);
+    view.setUint32(nwritten, total, true);
+    return 0;
+  };
+  imports.fd_close = () => WASI_ERRNO_BADF;
+  imports.fd_seek = () => WASI_ERRNO_BADF;
+  imports.proc_exit = (code) => {
+    throw new Error(`engine.wasm exited with status ${code}`);
+  };
+  return imports;
+}
+
+/** Where the piece that starts at `start` ends: just after a line feed, or at the text's end. */
+function pieceEnd(text: string, start: number): number {
+  const limit = start + PIECE_UNITS;
+  if (limit >= text.length) return text.length;
+  const lastFeed = text.lastIndexOf('\n', limit - 1);
+  if (lastFeed >= start) return lastFeed + 1;
+  // One line longer than a piece: it goes whole.
+  const nextFeed = text.indexOf('\n', limit);
+  return nextFeed < 0 ? text.length : nextFeed + 1;
+}
+
+/** Compiles the bytes of engine.wasm (under Node: build/wasm/engine.wasm) and starts it. */
+export async function compileBridge(bytes: BufferSource): Promise<Bridge> {
+  return new Bridge(await WebAssembly.compile(bytes));
+}
+
+/**
+ * One instance of the module and the mechanics of calling it. A call that traps (for example
+ * when memory runs out) leaves the instance unusable, so the bridge starts a fresh one for
+ * the next call; transcript handles from the old instance then fail.
+ */
+export class Bridge {
+  private exports!: Exports;
+  private generationCounter = 0;
+  private readonly encoder = new TextEncoder();
+  private readonly decoder = new TextDecoder();
+
+  constructor(private readonly module: WebAssembly.Module) {
+    this.start();
+  }
+
+  /** Counts the instances started; a handle is good only in the generation that opened it. */
+  get generation(): number {
+    return this.generationCounter;
+  }
+
+  /**
+   * Calls an export that takes any leading numbers, then a (pointer, length) pair for each
+   * input text, and leaves a result text; returns that text or throws its error text.
+   */
+  callText(name: TextExport, leading: readonly number[], inputs: readonly string[]): string {
+    return this.withInputs(inputs, (exports, pairs) => {
+      const status = exports[name](...leading, ...pairs);
+      const text = this.output(exports);
+      if (status !== OK) throw new Error(text);
+      return text;
+    });
+  }
+
+  /** callText with records passed and returned as JSON. */
+  callJson<T>(name: TextExport, leading: readonly number[], records: readonly unknown[]): T {
+    const inputs = records.map((record) => JSON.stringify(record));
+    return JSON.parse(this.callText(name, leading, inputs)) as T;
+  }
+
+  /** A new transcript handle in the current generation. */
+  openTranscript(): number {
+    return this.run((exports) => exports.tw_transcript_open());
+  }
+
+  /** Frees a transcript handle; one from an earlier generation went with its instance. */
+  closeTranscript(handle: number, generation: number): void {
+    if (generation === this.generation) this.run((exports) => exports.tw_transcript_close(handle));
+  }
+
+  /** Feeds text to a transcript handle in pieces of complete lines. */
+  feed(handle: number, text: string): void {
+    this.run((exports) => {
+      let capacity = 0;
+      let ptr = 0;
+      try {
+        for (let start = 0; start < text.length; ) {
+          const end = pieceEnd(text, start);
+          const needed = (end - start) * UTF8_BYTES_PER_UNIT;
+          if (needed > capacity) {
+            if (ptr !== 0) exports.tw_free(ptr);
+            ptr = 0;
+            ptr = exports.tw_alloc(needed);
+            if (ptr === 0) throw new Error('engine.wasm is out of memory');
+            capacity = needed;
+          }
+          // The view is taken afresh each time: feeding can grow (and so replace) the memory.
+          const { written } = this.encoder.encodeInto(
+            text.substring(start, end),
+            new Uint8Array(exports.memory.buffer, ptr, capacity),
+          );
+          exports.tw_transcript_feed(handle, ptr, written);
+          start = end;
+        }
+      } finally {
+        if (ptr !== 0) exports.tw_free(ptr);
+      }
+    });
+  }
+
+  /** Bytes of module memory in use (memory only grows), for benchmarks and diagnostics. */
+  memoryBytes(): number {
+    return this.run((exports) => exports.memory.buffer.byteLength);
+  }
+
+  /** Runs fn against the exports, restarting the instance when it traps. */
+  private run<T>(fn: (exports: Exports) => T): T {
+    try {
+      return fn(this.exports);
+    } catch (error) {
+      if (error instanceof WebAssembly.RuntimeError) this.start();
+      throw error;
+    }
+  }
+
+  /** Copies each text into module memory for one call, passing it as (pointer, length). */
+  private withInputs<T>(inputs: readonly string[], call: (exports: Exports, pairs: number[]) => T): T {
+    return this.run((exports) => {
+      const pairs: number[] = [];
+      try {
+        for (const text of inputs) {
+          const bytes = this.encoder.encode(text);
+          const ptr = exports.tw_alloc(Math.max(bytes.length, 1));
+          if (ptr === 0) throw new Error('engine.wasm is out of memory');
+          pairs.push(ptr, bytes.length);
+          new Uint8Array(exports.memory.buffer, ptr, bytes.length).set(bytes);
+        }
+        return call(exports, pairs);
+      } finally {
+        for (let i = 0; i < pairs.length; i += 2) exports.tw_free(pairs[i]);
+      }
+    });
+  }
+
+  private start(): void {
+    let memory: WebAssembly.Memory | undefined;
+    const instance = new WebAssembly.Instance(this.module, {
+      env: calendarImports(),
+      wasi_snapshot_preview1: wasiImports(this.module, () => {
+        if (memory === undefined) throw new Error('engine.wasm memory is not ready');
+        return memory;
+      }),
+    });
+    this.exports = instance.exports as unknown as Exports;
+    memory = this.exports.memory;
+    this.exports._initialize();
+    this.generationCounter++;
+  }
+
+  private output(exports: Exports): string {
+    const ptr = exports.tw_output_ptr();
+    const len = exports.tw_output_len();
+    return this.decoder.decode(new Uint8Array(exports.memory.buffer, ptr, len));
+  }
+}

@@ -1,0 +1,39 @@
+// The coaching facade over engine.wasm: the rules, the coached history, grades, the waste
+// estimate and the live signals. `now` is the caller's clock reading in ms since the Unix
+// epoch; local dates follow the page's zone.
+
+import type {
+  CoachConfig,
+  CoachRuleInfo,
+  HistoryReport,
+  LiveReport,
+  LiveSession,
+  ModelPrice,
+  SessionSummary,
+} from '../records';
+import type { Bridge } from './bridge';
+
+export interface Coaching {
+  /** The seven rules in registry order. */
+  rules(): CoachRuleInfo[];
+  /**
+   * The scan's summaries (in any order) as the frame holds them, sorted by start time with
+   * SDK sessions left out, and every figure the coaching computes over them.
+   */
+  historyReport(summaries: readonly SessionSummary[], config: CoachConfig, now: number): HistoryReport;
+  /** "A" to "F" for a score, "—" for none. */
+  gradeText(score: number | null): string;
+  /** US dollars of wasted tokens at the "opus" row's input price (5 per million without one). */
+  wasteCostUsd(wastedTokens: number, models: readonly ModelPrice[]): number;
+  liveReport(session: LiveSession, now: number): LiveReport;
+}
+
+export function createCoaching(bridge: Bridge): Coaching {
+  return {
+    rules: () => bridge.callJson('tw_coach_rules', [], []),
+    historyReport: (summaries, config, now) => bridge.callJson('tw_history_report', [now], [summaries, config]),
+    gradeText: (score) => bridge.callText('tw_grade_text', [score ?? 0, score === null ? 0 : 1], []),
+    wasteCostUsd: (wastedTokens, models) => bridge.callJson('tw_waste_cost_usd', [wastedTokens], [models]),
+    liveReport: (session, now) => bridge.callJson('tw_live_report', [now], [session]),
+  };
+}

@@ -1,0 +1,32 @@
+// The inputs several exports share, read from what the page passes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "records.h"
+#include "result.h"
+
+namespace tallywise::wasm {
+
+// A transcript the page feeds piece by piece; only its events are kept, so a file of hundreds
+// of megabytes is analysed with memory for its events plus one piece.
+struct TranscriptFeed {
+  ParsedTranscript parsed;
+};
+
+// The model list and thresholds an analysis runs under; as JSON it is the analysis key.
+struct Analysis {
+  ModelList models;
+  CoachConfig config;
+};
+
+// The model list and the CoachConfig, each as JSON.
+[[nodiscard]] Result<Analysis> readAnalysis(const char* models, std::size_t modelsSize,
+                                            const char* config, std::size_t configSize);
+
+// A whole number the page passed as a JavaScript number (a clock reading in ms, a size in
+// bytes), which holds it exactly; 0 for what no int64 holds.
+[[nodiscard]] std::int64_t wholeNumber(double value);
+
+}  // namespace tallywise::wasm
