@@ -34,13 +34,17 @@ GdkPixbuf* loadAppIcon() {
 
 struct Shell::Impl {
   ShellOptions options;
+  GtkApplication* application = nullptr;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
 };
 
 Shell::Shell(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-Shell::~Shell() { gtk_widget_destroy(impl_->window); }
+Shell::~Shell() {
+  gtk_widget_destroy(impl_->window);
+  g_object_unref(impl_->application);
+}
 
 Result<std::unique_ptr<Shell>> Shell::open(ShellOptions options) {
   g_set_prgname("tallywise");
@@ -56,7 +60,13 @@ Result<std::unique_ptr<Shell>> Shell::open(ShellOptions options) {
   impl->options = std::move(options);
   registerPageScheme(webkit_web_context_get_default(), *impl->options.commands);
 
+  // The application id lets desktops match the window to its desktop entry and icon. Every
+  // launch is its own instance: there is no single-instance guard, so no bus name is claimed.
+  impl->application = gtk_application_new(std::string(kApplicationId).c_str(), G_APPLICATION_NON_UNIQUE);
+  g_application_register(G_APPLICATION(impl->application), nullptr, nullptr);
+
   impl->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_application(GTK_WINDOW(impl->window), impl->application);
   gtk_widget_set_name(impl->window, "main");
   gtk_window_set_title(GTK_WINDOW(impl->window), std::string(kWindowTitle).c_str());
   gtk_window_set_default_size(GTK_WINDOW(impl->window), kMainWidth, kMainHeight);
