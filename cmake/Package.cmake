@@ -8,6 +8,8 @@ set(TALLYWISE_APP_ID com.northfen.tallywise)
 
 install(TARGETS tallywise RUNTIME DESTINATION bin COMPONENT app)
 install(FILES packaging/linux/${TALLYWISE_APP_ID}.desktop DESTINATION share/applications COMPONENT app)
+# The day of the build (SOURCE_DATE_EPOCH, when set, makes it reproducible).
+string(TIMESTAMP TALLYWISE_RELEASE_DATE "%Y-%m-%d" UTC)
 configure_file(packaging/linux/${TALLYWISE_APP_ID}.metainfo.xml.in ${CMAKE_BINARY_DIR}/${TALLYWISE_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/${TALLYWISE_APP_ID}.metainfo.xml DESTINATION share/metainfo COMPONENT app)
 foreach(icon IN ITEMS "32x32.png;32x32" "128x128.png;128x128" "128x128@2x.png;256x256")
@@ -15,7 +17,15 @@ foreach(icon IN ITEMS "32x32.png;32x32" "128x128.png;128x128" "128x128@2x.png;25
   list(GET icon 1 size)
   install(FILES icons/${file} DESTINATION share/icons/hicolor/${size}/apps RENAME ${TALLYWISE_APP_ID}.png COMPONENT app)
 endforeach()
-install(FILES packaging/linux/copyright ui/fonts/OFL.txt DESTINATION share/doc/tallywise COMPONENT app)
+# Debian keeps changelogs and manual pages compressed (gzip -n: no name or time inside).
+foreach(page IN ITEMS changelog tallywise.1)
+  execute_process(COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/packaging/linux/${page}
+                  OUTPUT_FILE ${CMAKE_BINARY_DIR}/${page}.gz COMMAND_ERROR_IS_FATAL ANY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS packaging/linux/${page})
+endforeach()
+install(FILES packaging/linux/copyright ui/fonts/OFL.txt ${CMAKE_BINARY_DIR}/changelog.gz
+        DESTINATION share/doc/tallywise COMPONENT app)
+install(FILES ${CMAKE_BINARY_DIR}/tallywise.1.gz DESTINATION share/man/man1 COMPONENT app)
 # Only the tarball carries the marker that lets the app replace its own folder.
 install(FILES packaging/linux/tarball-install DESTINATION share/tallywise COMPONENT tarball)
 
@@ -24,7 +34,7 @@ set(CPACK_PACKAGE_VENDOR Northfen)
 set(CPACK_PACKAGE_CONTACT "Northfen <tallywise@northfen.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Claude Code token coach")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Tallywise reads Claude Code's transcripts, prices each session's token usage, grades its\ntoken hygiene and explains concrete findings; while Claude Code runs, it warns before the\nprompt cache expires or the context window fills.")
+    "Tallywise reads Claude Code's transcripts, prices each session's token\nusage, grades its token hygiene and explains concrete findings. While\nClaude Code runs, it warns before the prompt cache expires or the\ncontext window fills.")
 set(CPACK_PACKAGE_FILE_NAME tallywise-${PROJECT_VERSION}-${TALLYWISE_PLATFORM})
 set(CPACK_GENERATOR DEB TGZ)
 set(CPACK_STRIP_FILES ON)
@@ -33,8 +43,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://northfen.com/tallywise)
-# Each generator packs its own components: see CPackOptions.cmake.in.
-set(CPACK_COMPONENTS_ALL app tarball)
+# The .deb packs the app component only: see CPackOptions.cmake.in.
 configure_file(cmake/CPackOptions.cmake.in ${CMAKE_BINARY_DIR}/CPackOptions.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackOptions.cmake)
 include(CPack)

@@ -17,8 +17,9 @@ packages=(
   googletest libgtest-dev libbenchmark-dev xvfb xauth chromium tzdata
   # looking at the real app under Xvfb (DEVELOPERS.md): screenshots, clicks
   x11-apps imagemagick xdotool
-  # signing update packages (tests, release script); the .deb's library dependencies
-  minisign dpkg-dev
+  # signing update packages and writing their manifest (tests, tools/release.sh); the .deb's
+  # library dependencies
+  minisign dpkg-dev jq
   # the page
   nodejs npm
 )

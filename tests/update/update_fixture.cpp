@@ -65,7 +65,7 @@ SigningKey::SigningKey(const fs::path& folder) : folder_(folder) {
 std::string SigningKey::sign(std::string_view bytes, bool legacy, std::string_view trustedComment) const {
   const fs::path message = folder_ / "message";
   writeFile(message, bytes, fs::perms::owner_read | fs::perms::owner_write);
-  run("minisign -S " + std::string(legacy ? "-l " : "") + "-s " + quote(folder_ / "key.sec") + " -m " + quote(message) +
+  run("minisign -S " + std::string(legacy ? "-l " : "") + "-s " + quote(secretKey()) + " -m " + quote(message) +
       " -x " + quote(folder_ / "message.minisig") + " -t '" + std::string(trustedComment) + "' </dev/null >/dev/null");
   return base64(readFile(folder_ / "message.minisig"));
 }

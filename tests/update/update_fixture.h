@@ -32,6 +32,7 @@ class SigningKey {
   explicit SigningKey(const std::filesystem::path& folder);
   // The public key as the updater takes it: base64 of the key file.
   const std::string& publicKey() const { return publicKey_; }
+  std::filesystem::path secretKey() const { return folder_ / "key.sec"; }
   // Base64 of the signature file `minisign -S` writes for `bytes` (prehashed, or the legacy
   // format), with `trustedComment`.
   std::string sign(std::string_view bytes, bool legacy = false, std::string_view trustedComment = "release") const;
@@ -44,7 +45,8 @@ class SigningKey {
 // The shell script the trees carry as bin/tallywise: it prints `version`.
 std::string programPrinting(std::string_view version);
 
-// A release tarball's bytes: "tallywise-<version>-linux-x86_64/" holding bin/tallywise, the
+// A release tarball's bytes, also written to `scratch` under the name `make package` gives it:
+// "tallywise-<version>-linux-x86_64/" holding bin/tallywise, the
 // marker of a tarball install and a notes file; `withProgram` false leaves bin/tallywise out.
 std::string makePackage(const std::filesystem::path& scratch, std::string_view version, bool withProgram = true);
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "install_tree.h"
@@ -173,6 +174,26 @@ TEST_F(UpdaterTest, ADownloadWithoutContentLengthStartsWithoutOne) {
   ASSERT_TRUE(installed.ok()) << installed.error();
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.front(), (Json{{"event", "Started"}, {"data", Json::object()}}));
+  EXPECT_EQ(testing::outputOf(root / "bin" / "tallywise"), "9.9.9\n");
+}
+
+TEST_F(UpdaterTest, AReleaseWrittenByTheReleaseScriptInstalls) {
+  const fs::path tarball = dir.path() / "tallywise-9.9.9-linux-x86_64.tar.gz";  // made by the fixture
+  const fs::path notes = dir.path() / "notes.txt";
+  testing::writeFile(notes, "Faster <b>scans</b>", fs::perms::owner_read | fs::perms::owner_write);
+  const std::string script = std::string(TALLYWISE_SOURCE_DIR) + "/tools/release.sh";
+  const std::string command = script + " --key '" + key.secretKey().string() + "' --url " + server.url("/releases/") +
+                              " --notes '" + notes.string() + "' '" + tarball.string() + "' </dev/null >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  server.serve("/latest.json", testing::answer(200, testing::readFile(dir.path() / "latest.json")));
+  server.serve("/releases/tallywise-9.9.9-linux-x86_64.tar.gz", testing::answer(200, package));
+
+  Result<std::optional<UpdateOffer>> checked = checkForUpdate(settings());
+  ASSERT_TRUE(checked.ok() && checked.value()) << (checked.ok() ? "no update offered" : checked.error());
+  EXPECT_EQ(checked.value()->version, "9.9.9");
+  EXPECT_EQ(checked.value()->notes, "Faster <b>scans</b>");
+  Result<std::monostate> installed = install(*checked.value());
+  ASSERT_TRUE(installed.ok()) << installed.error();
   EXPECT_EQ(testing::outputOf(root / "bin" / "tallywise"), "9.9.9\n");
 }
 
