@@ -23,7 +23,7 @@ foreach(page IN ITEMS changelog tallywise.1)
                   OUTPUT_FILE ${CMAKE_BINARY_DIR}/${page}.gz COMMAND_ERROR_IS_FATAL ANY)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS packaging/linux/${page})
 endforeach()
-install(FILES packaging/linux/copyright ui/fonts/OFL.txt ${CMAKE_BINARY_DIR}/changelog.gz
+install(FILES packaging/linux/copyright ui/fonts/OFL.txt ui/fonts/OFL-NotoSansSymbols2.txt ${CMAKE_BINARY_DIR}/changelog.gz
         DESTINATION share/doc/tallywise COMPONENT app)
 install(FILES ${CMAKE_BINARY_DIR}/tallywise.1.gz DESTINATION share/man/man1 COMPONENT app)
 # Only the tarball carries the marker that lets the app replace its own folder.
