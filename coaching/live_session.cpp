@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "live_path.h"
 #include "sdk_session.h"
 #include "session_summary.h"
+#include "transcript_path.h"
 #include "turns.h"
 
 namespace tallywise {

@@ -5,24 +5,6 @@
 namespace tallywise {
 namespace {
 
-TEST(TranscriptStem, OnlyTheExactLowerCaseExtensionCounts) {
-  const struct {
-    std::string_view name;
-    std::optional<std::string_view> stem;
-  } cases[] = {
-      {"abc.jsonl", "abc"},
-      {"a.b.jsonl", "a.b"},
-      {"..jsonl", "."},
-      {".jsonl", std::nullopt},
-      {"Notes.JSONL", std::nullopt},
-      {"a.jsonl.bak", std::nullopt},
-      {"a.json", std::nullopt},
-      {"jsonl", std::nullopt},
-      {"a.jsonl ", std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(transcriptStem(c.name), c.stem) << c.name;
-}
-
 TEST(LiesUnder, ComparesWholeComponents) {
   const struct {
     std::string_view path;

@@ -6,20 +6,11 @@
 #include <cstring>
 #include <filesystem>
 
+#include "file_time.h"
 #include "read_transcript.h"
+#include "transcript_path.h"
 
 namespace tallywise {
-
-namespace {
-
-// Whole milliseconds since the epoch, truncated; 0 before it (as the listing reports times).
-std::uint64_t millisecondsSinceEpoch(const timespec& t) {
-  if (t.tv_sec < 0) return 0;
-  return static_cast<std::uint64_t>(t.tv_sec) * 1000 +
-         static_cast<std::uint64_t>(t.tv_nsec) / 1'000'000;
-}
-
-}  // namespace
 
 bool readTranscriptFile(const std::string& path, TranscriptFile& out, std::string& error) {
   struct stat status {};
@@ -32,11 +23,12 @@ bool readTranscriptFile(const std::string& path, TranscriptFile& out, std::strin
     error = path + ": " + chunk.error();
     return false;
   }
+  // The project is read from the absolute path, so a file named relative to its own folder
+  // still has one.
   std::error_code ignored;
-  const std::filesystem::path file(path);
   out.info.path = path;
-  out.info.project = std::filesystem::absolute(file, ignored).parent_path().filename().string();
-  out.info.sessionId = file.stem().string();
+  out.info.project = projectFromPath(std::filesystem::absolute(path, ignored).string());
+  out.info.sessionId = sessionIdFromPath(path);
   out.info.size = static_cast<std::uint64_t>(status.st_size);
   out.info.mtimeMs = millisecondsSinceEpoch(status.st_mtim);
   out.content = std::move(chunk).value().content;

@@ -9,7 +9,7 @@
 namespace tallywise {
 
 struct TranscriptFile {
-  TranscriptInfo info;  // path as given, project = parent folder's name, sessionId = file stem
+  TranscriptInfo info;  // path as given, project and session id read from it (transcript_path.h)
   std::string content;
 };
 

@@ -7,9 +7,10 @@
 #include <memory>
 #include <string_view>
 
+#include "file_time.h"
 #include "list_transcripts.h"
 #include "projects_root.h"
-#include "transcript_name.h"
+#include "transcript_path.h"
 #include "utf8.h"
 
 namespace tallywise {
@@ -31,12 +32,6 @@ Dir openFolder(int parent, const char* name) {
 }
 
 bool isDotOrDotDot(std::string_view name) { return name == "." || name == ".."; }
-
-// Whole milliseconds since the epoch, truncated; 0 for times before it.
-std::uint64_t millisecondsSinceEpoch(const timespec& t) {
-  if (t.tv_sec < 0) return 0;
-  return static_cast<std::uint64_t>(t.tv_sec) * 1000 + static_cast<std::uint64_t>(t.tv_nsec) / 1'000'000;
-}
 
 void listProject(DIR* project, const std::string& projectPath, const std::string& projectName,
                  std::vector<TranscriptInfo>& out) {

@@ -1,4 +1,4 @@
-#include "live_path.h"
+#include "transcript_path.h"
 
 #include <vector>
 
@@ -18,7 +18,20 @@ std::vector<std::string_view> components(std::string_view path) {
   return parts;
 }
 
+constexpr std::string_view kExtension = ".jsonl";
+
+std::string_view withoutExtension(std::string_view name) {
+  if (name.ends_with(kExtension)) name.remove_suffix(kExtension.size());
+  return name;
+}
+
 }  // namespace
+
+std::optional<std::string_view> transcriptStem(std::string_view fileName) {
+  // Something must come before the dot for it to start an extension.
+  if (!fileName.ends_with(kExtension) || fileName.size() == kExtension.size()) return std::nullopt;
+  return withoutExtension(fileName);
+}
 
 bool isSubagentPath(std::string_view path) {
   const auto parts = components(path);
@@ -43,10 +56,7 @@ std::string projectFromPath(std::string_view path) {
 }
 
 std::string sessionIdFromPath(std::string_view path) {
-  std::string_view name = components(path).back();
-  constexpr std::string_view kExtension = ".jsonl";
-  if (name.ends_with(kExtension)) name.remove_suffix(kExtension.size());
-  return std::string(name);
+  return std::string(withoutExtension(components(path).back()));
 }
 
 }  // namespace tallywise

@@ -1,11 +1,11 @@
-#include "live_path.h"
+#include "transcript_path.h"
 
 #include <gtest/gtest.h>
 
 namespace tallywise {
 namespace {
 
-TEST(LivePath, ReadsProjectSessionAndSubagentFromThePath) {
+TEST(TranscriptPath, ReadsProjectSessionAndSubagentFromThePath) {
   const struct {
     const char* path;
     const char* project;
@@ -28,6 +28,30 @@ TEST(LivePath, ReadsProjectSessionAndSubagentFromThePath) {
     EXPECT_EQ(projectFromPath(c.path), c.project) << c.path;
     EXPECT_EQ(sessionIdFromPath(c.path), c.sessionId) << c.path;
     EXPECT_EQ(isSubagentPath(c.path), c.subagent) << c.path;
+  }
+}
+
+TEST(TranscriptPath, TheListingTakesOnlyTheExactLowerCaseExtension) {
+  const struct {
+    std::string_view name;
+    std::optional<std::string_view> stem;
+  } cases[] = {
+      {"abc.jsonl", "abc"},
+      {"a.b.jsonl", "a.b"},
+      {"..jsonl", "."},
+      {".jsonl", std::nullopt},
+      {"Notes.JSONL", std::nullopt},
+      {"a.jsonl.bak", std::nullopt},
+      {"a.json", std::nullopt},
+      {"jsonl", std::nullopt},
+      {"a.jsonl ", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(transcriptStem(c.name), c.stem) << c.name;
+    // The listing and the live tracker give a listed file the same session id.
+    if (c.stem) {
+      EXPECT_EQ(sessionIdFromPath(c.name), *c.stem) << c.name;
+    }
   }
 }
 
