@@ -2,6 +2,7 @@
 // the command channel and the event stream between them.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { appendFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launchChromium, makeHome, startDevserver, writeTranscript } from './harness.mjs';
 
@@ -101,4 +102,30 @@ test('requests without the right token are refused', async () => {
   }
   const events = await fetch(`${base()}/events?token=wrong`);
   assert.equal(events.status, 403);
+});
+
+test('after start_watch, appends to a transcript reach the page as "transcript-changed" events', async () => {
+  const page = await browser.context.newPage();
+  await page.goto(pageUrl);
+  // The page's own way in: the event stream first, live, then the watch.
+  await page.evaluate(async (token) => {
+    window.__changes = [];
+    const stream = new EventSource(`/events?token=${token}`);
+    stream.addEventListener('transcript-changed', (message) => window.__changes.push(JSON.parse(message.data)));
+    await new Promise((resolve) => stream.addEventListener('open', resolve, { once: true }));
+    const reply = await fetch('/ipc/start_watch', { method: 'POST', headers: { 'X-Tallywise-Token': token }, body: '{}' });
+    if (reply.status !== 200 || (await reply.json()) !== null) throw new Error(`start_watch answered ${reply.status}`);
+  }, token());
+
+  const path = join(home.path, '.claude', 'projects', 'alpha', 's1.jsonl');
+  const agent = writeTranscript(home.path, 'alpha/s1/subagents/agent-1.jsonl', ['{"type":"user"}']);
+  appendFileSync(path, '{"type":"user"}\n');
+  const arrived = (change) => page.waitForFunction(
+    ({ path, size }) => window.__changes.some((seen) => seen.path === path && seen.size === size),
+    change,
+    { timeout: 10_000 },
+  );
+  await arrived({ path, size: 53 });
+  await arrived({ path: agent, size: 16 });
+  await page.close();
 });

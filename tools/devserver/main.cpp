@@ -20,6 +20,7 @@
 #include "dev_server.h"
 #include "transcript_commands.h"
 #include "update_commands.h"
+#include "watch_command.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::unique_ptr<DevServer> server = std::move(started).value();
+  commands.add(watchCommand([&server](std::string_view event, const Json& payload) { server->broadcast(event, payload); }));
   for (Command& command : updateCommands(std::move(*settings), [&server](std::string_view event, const Json& payload) {
          server->broadcast(event, payload);
        })) {

@@ -77,27 +77,53 @@ export async function invoke<T>(command: string, args: Record<string, unknown> =
 const listeners = new Map<string, Set<(payload: unknown) => void>>();
 const streamedEvents = new Set<string>();
 let eventSource: EventSource | null = null;
+let streamOpened: Promise<void> | null = null;
 
 function deliver(event: string, payload: unknown): void {
   for (const callback of [...(listeners.get(event) ?? [])]) callback(payload);
 }
 
-/** Makes sure the transport hands `event` to deliver. */
-function connect(event: string): void {
-  if (inApp()) {
-    window.__tallywiseEvent ??= deliver;
-    return;
-  }
-  eventSource ??= new EventSource(`/events?token=${encodeURIComponent(devToken())}`);
-  if (streamedEvents.has(event)) return;
-  streamedEvents.add(event);
-  eventSource.addEventListener(event, (message: MessageEvent<string>) => {
-    deliver(event, JSON.parse(message.data));
+/**
+ * The dev server's event stream, opened once per page. Settles when the server has taken the
+ * stream in (events broadcast before that are not sent to this page) or has refused it.
+ */
+function openStream(): Promise<void> {
+  if (streamOpened !== null) return streamOpened;
+  const source = new EventSource(`/events?token=${encodeURIComponent(devToken())}`);
+  eventSource = source;
+  streamOpened = new Promise((resolve, reject) => {
+    source.addEventListener('open', () => resolve());
+    // After a dropped connection the stream reconnects by itself; it closes only on a refusal.
+    source.addEventListener('error', () => {
+      if (source.readyState === EventSource.CLOSED) reject('the host refused the event stream');
+    });
   });
+  return streamOpened;
 }
 
-/** Calls `callback` with the payload of every host event named `event` until unsubscribed. */
-export function listen<T>(event: string, callback: (payload: T) => void): Unsubscribe {
+/** Makes sure the transport hands `event` to deliver; settles once it does. */
+function connect(event: string): Promise<void> {
+  if (inApp()) {
+    window.__tallywiseEvent ??= deliver;
+    return Promise.resolve();
+  }
+  const opened = openStream();
+  if (!streamedEvents.has(event)) {
+    streamedEvents.add(event);
+    eventSource?.addEventListener(event, (message: MessageEvent<string>) => {
+      deliver(event, JSON.parse(message.data));
+    });
+  }
+  return opened;
+}
+
+/**
+ * Calls `callback` with the payload of every host event named `event` until unsubscribed.
+ * Resolves once the subscription is live: an event the host sends after that reaches
+ * `callback`. Under the dev server that waits for the event stream to open; rejects with a
+ * text when the stream is refused.
+ */
+export async function listen<T>(event: string, callback: (payload: T) => void): Promise<Unsubscribe> {
   const entry = (payload: unknown) => callback(payload as T);
   let set = listeners.get(event);
   if (set === undefined) {
@@ -105,10 +131,16 @@ export function listen<T>(event: string, callback: (payload: T) => void): Unsubs
     listeners.set(event, set);
   }
   set.add(entry);
-  connect(event);
-  return () => {
+  const unsubscribe = () => {
     listeners.get(event)?.delete(entry);
   };
+  try {
+    await connect(event);
+  } catch (failure) {
+    unsubscribe();
+    throw failure;
+  }
+  return unsubscribe;
 }
 
 /** The application's version text, e.g. "0.2.3". */

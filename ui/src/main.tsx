@@ -24,7 +24,9 @@ function boot(): void {
         engine: loaded.engine,
         coaching: loaded.coaching,
         onCheckUpdatesRequested: (callback) => {
-          listen<null>('check-updates', callback);
+          // Only the dev server refuses its event stream (a wrong token), and then every command
+          // fails too, which the page shows.
+          listen<null>('check-updates', callback).catch(() => undefined);
         },
         now: Date.now,
       });

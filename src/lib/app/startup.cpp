@@ -8,6 +8,7 @@
 #include "transcript_commands.h"
 #include "tray.h"
 #include "update_commands.h"
+#include "watch_command.h"
 
 namespace tallywise {
 namespace {
@@ -38,6 +39,7 @@ int runApp(int argc, char** argv) {
   Result<std::unique_ptr<Shell>> opened = Shell::open({&commands, [&shell] { shell->hideMain(); }});
   if (!opened.ok()) return fatal(opened.error());
   shell = std::move(opened).value();
+  commands.add(watchCommand([&shell](std::string_view event, const Json& payload) { shell->broadcast(event, payload); }));
   const std::filesystem::path program = runningProgram();
   for (Command& command : shellCommands(*shell, program, {argv, argv + argc})) commands.add(std::move(command));
   for (Command& command : updateCommands(builtInUpdateSettings(program), [&shell](std::string_view event, const Json& payload) {

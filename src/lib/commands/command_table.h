@@ -17,6 +17,8 @@ namespace tallywise {
 using CommandResult = Result<Json>;
 // Receives a command's outcome, exactly once, on the main thread.
 using Reply = std::function<void(CommandResult)>;
+// Delivers a host event to every page listener of its name. Main thread.
+using EmitEvent = std::function<void(std::string_view event, const Json& payload)>;
 
 enum class ArgKind {
   text,        // a JSON string

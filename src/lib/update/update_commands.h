@@ -19,9 +19,6 @@
 
 namespace tallywise {
 
-// Delivers a host event to the page. Main thread.
-using EmitEvent = std::function<void(std::string_view event, const Json& payload)>;
-
 std::vector<Command> updateCommands(UpdateSettings settings, EmitEvent emit);
 
 }  // namespace tallywise

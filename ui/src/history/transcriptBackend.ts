@@ -12,7 +12,10 @@ export interface TranscriptBackend {
   listTranscripts(): Promise<TranscriptInfo[]>;
   /** The file's text from the byte `offset` to its end; rejects with the host's error text. */
   readFrom(path: string, offset: number): Promise<ReadChunk>;
-  /** Hands every "transcript-changed" payload to `onChange`, then asks the host to start watching. */
+  /**
+   * Hands every "transcript-changed" payload to `onChange`, then asks the host to start
+   * watching; resolves once the host watches.
+   */
   startWatch(onChange: (change: TranscriptChange) => void): Promise<void>;
 }
 
@@ -21,8 +24,8 @@ export function createTranscriptBackend(): TranscriptBackend {
     listTranscripts: () => invoke<TranscriptInfo[]>('list_transcripts'),
     readFrom: (path, offset) => invoke<ReadChunk>('read_from', { path, offset }),
     async startWatch(onChange) {
-      // Subscribing first means no change between the two steps goes unreported.
-      listen<TranscriptChange>('transcript-changed', onChange);
+      // Subscribing first, and live, means no change after the watch starts goes unreported.
+      await listen<TranscriptChange>('transcript-changed', onChange);
       await invoke<null>('start_watch');
     },
   };

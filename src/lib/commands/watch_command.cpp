@@ -1,0 +1,34 @@
+#include "watch_command.h"
+
+#include <memory>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "dispatch.h"
+#include "projects_root.h"
+#include "transcript_watch.h"
+
+namespace tallywise {
+
+Command watchCommand(EmitEvent emit) {
+  // Held by the command, so the watchers stop when the command table goes.
+  auto watchers = std::make_shared<std::vector<std::unique_ptr<TreeWatch>>>();
+  auto run = [watchers, emit = std::move(emit)](const Json&, Reply reply) {
+    // Walking a large tree to watch it takes time the main thread does not have.
+    std::thread([watchers, emit, reply = std::move(reply)]() mutable {
+      auto opened = std::make_shared<Result<std::unique_ptr<TreeWatch>>>(
+          watchTranscripts(projectsRoot(), [emit](TranscriptChange change) {
+            Json payload{{"path", std::move(change.path)}, {"size", change.size}};
+            dispatch([emit, payload = std::move(payload)] { emit("transcript-changed", payload); });
+          }));
+      dispatch([watchers, opened, reply = std::move(reply)] {
+        if (opened->ok()) watchers->push_back(std::move(*opened).value());
+        reply(Json(nullptr));
+      });
+    }).detach();
+  };
+  return Command{"start_watch", {}, std::move(run)};
+}
+
+}  // namespace tallywise

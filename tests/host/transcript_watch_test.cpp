@@ -1,0 +1,179 @@
+// The transcript change watcher over real folders: what it reports, what it keeps quiet about,
+// and the changes it recovers when the system's notifications fall short.
+#include "transcript_watch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <set>
+
+#include "temp_home.h"
+
+namespace tallywise {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempHome;
+using namespace std::chrono_literals;
+
+// Collects the changes a watcher passes on (from its own thread) for the test to wait on.
+class Changes {
+ public:
+  void add(TranscriptChange change) {
+    std::unique_lock lock(mutex_);
+    released_.wait(lock, [this] { return !held_; });
+    seen_.push_back(std::move(change));
+    arrived_.notify_all();
+  }
+
+  // While held, the watcher's thread stops at its next change, as a busy one would.
+  void hold() {
+    std::lock_guard lock(mutex_);
+    held_ = true;
+  }
+  void release() {
+    std::lock_guard lock(mutex_);
+    held_ = false;
+    released_.notify_all();
+  }
+
+  // Whether a change for `path` with `size` arrives within five seconds.
+  bool waitFor(const fs::path& path, std::uint64_t size) {
+    std::unique_lock lock(mutex_);
+    return arrived_.wait_for(lock, 5s, [&] {
+      return std::any_of(seen_.begin(), seen_.end(), [&](const TranscriptChange& change) {
+        return change.path == path.string() && change.size == size;
+      });
+    });
+  }
+
+  std::set<std::string> paths() {
+    std::lock_guard lock(mutex_);
+    std::set<std::string> paths;
+    for (const TranscriptChange& change : seen_) paths.insert(change.path);
+    return paths;
+  }
+
+  std::size_t count(const fs::path& path) {
+    std::lock_guard lock(mutex_);
+    return std::count_if(seen_.begin(), seen_.end(), [&](const TranscriptChange& change) { return change.path == path.string(); });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::condition_variable released_;
+  bool held_ = false;
+  std::vector<TranscriptChange> seen_;
+};
+
+class TranscriptWatch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(root());
+    Result<std::unique_ptr<TreeWatch>> opened =
+        watchTranscripts(root().string(), [this](TranscriptChange change) { changes.add(std::move(change)); });
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    watch = std::move(opened).value();
+  }
+
+  fs::path root() const { return home.projects(); }
+
+  static void append(const fs::path& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::app) << bytes;
+  }
+
+  // Writes a marker transcript and waits for its change: every change made before it has been
+  // handled by then, since the watcher handles them in order.
+  std::set<std::string> pathsAfterMarker() {
+    const fs::path marker = home.write(".claude/projects/marker/marker.jsonl", "{}\n");
+    EXPECT_TRUE(changes.waitFor(marker, 3)) << "no change for the marker";
+    std::set<std::string> paths = changes.paths();
+    paths.erase(marker.string());
+    return paths;
+  }
+
+  TempHome home;
+  Changes changes;
+  std::unique_ptr<TreeWatch> watch;
+};
+
+TEST_F(TranscriptWatch, ReportsANewSessionAndEveryAppendWithTheSizeAtHandling) {
+  const fs::path session = home.write(".claude/projects/p1/s1.jsonl", "");
+  append(session, "{\"a\":1}\n");
+  EXPECT_TRUE(changes.waitFor(session, 8));
+  append(session, "{\"b\":2}\n");
+  EXPECT_TRUE(changes.waitFor(session, 16));
+}
+
+TEST_F(TranscriptWatch, WatchesProjectAndSubagentFoldersCreatedAfterTheStart) {
+  const fs::path session = home.write(".claude/projects/new-project/s2.jsonl", "{}\n");
+  ASSERT_TRUE(changes.waitFor(session, 3));
+  const fs::path agent = home.write(".claude/projects/new-project/s2/subagents/agent-1.jsonl", "{}\n");
+  ASSERT_TRUE(changes.waitFor(agent, 3)) << "a file written as its folders appear is not lost";
+  append(agent, "{}\n");
+  EXPECT_TRUE(changes.waitFor(agent, 6)) << "the new subagents folder is watched";
+}
+
+TEST_F(TranscriptWatch, IgnoresOtherExtensionsDeletionsAndReads) {
+  const fs::path kept = home.write(".claude/projects/p1/kept.jsonl", "{}\n");
+  ASSERT_TRUE(changes.waitFor(kept, 3));
+  const std::size_t keptChanges = changes.count(kept);
+  for (const char* name : {"s.json", "s.jsonl.tmp", "S.JSONL", ".jsonl", "s.jsonl.bak"}) {
+    home.write(fs::path(".claude/projects/p1") / name, "{}\n");
+  }
+  std::string text;
+  std::ifstream(kept) >> text;  // the host's own reads must not echo back as changes
+  fs::remove(kept);
+  EXPECT_EQ(pathsAfterMarker(), std::set<std::string>{kept.string()});
+  EXPECT_EQ(changes.count(kept), keptChanges);
+}
+
+TEST_F(TranscriptWatch, ReportsARenameUnderItsNewNameOnly) {
+  const fs::path before = home.write(".claude/projects/p1/old.jsonl", "{}\n");
+  ASSERT_TRUE(changes.waitFor(before, 3));
+  const fs::path after = root() / "p1" / "new.jsonl";
+  fs::rename(before, after);
+  ASSERT_TRUE(changes.waitFor(after, 3));
+  EXPECT_EQ(changes.paths(), (std::set<std::string>{before.string(), after.string()}));
+}
+
+TEST_F(TranscriptWatch, FollowsAFolderMovedWithinTheTree) {
+  const fs::path first = home.write(".claude/projects/p1/sub/a.jsonl", "{}\n");
+  ASSERT_TRUE(changes.waitFor(first, 3));
+  fs::rename(root() / "p1", root() / "p2");
+  const fs::path moved = root() / "p2" / "sub" / "a.jsonl";
+  append(moved, "{}\n");
+  EXPECT_TRUE(changes.waitFor(moved, 6)) << "changes under a moved folder carry its new path";
+}
+
+// Regression guard: a burst beyond the kernel's queue drops notifications (IN_Q_OVERFLOW); the
+// watcher must look the tree over again instead of losing those sessions.
+TEST_F(TranscriptWatch, RecoversChangesLostWhenTheSystemQueueOverflows) {
+  std::size_t queueLength = 16384;
+  std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> queueLength;
+  // Each new file brings a creation, a write and a close, while the watcher's thread is held
+  // after at most one buffer of events: half the queue's length in files overflows it.
+  const std::size_t files = queueLength / 2 + 100;
+  fs::create_directories(root() / "burst");
+  changes.hold();
+  for (std::size_t i = 0; i < files; ++i) append(root() / "burst" / ("s" + std::to_string(i) + ".jsonl"), "{}\n");
+  changes.release();
+  const fs::path last = root() / "burst" / ("s" + std::to_string(files - 1) + ".jsonl");
+  ASSERT_TRUE(changes.waitFor(last, 3));
+  std::set<std::string> paths = pathsAfterMarker();
+  EXPECT_EQ(paths.size(), files);
+}
+
+TEST(TranscriptWatchOpen, FailsWhenTheRootDoesNotExist) {
+  TempHome home;
+  const Result<std::unique_ptr<TreeWatch>> opened = watchTranscripts(home.projects().string(), [](TranscriptChange) {});
+  EXPECT_FALSE(opened.ok());
+}
+
+}  // namespace
+}  // namespace tallywise

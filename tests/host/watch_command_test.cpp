@@ -1,0 +1,83 @@
+// start_watch through the command table: events on the main loop, a reply once watching, one
+// watcher more per call.
+#include "watch_command.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "temp_home.h"
+
+namespace tallywise {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempHome;
+
+struct Broadcasted {
+  std::string event;
+  Json payload;
+  std::thread::id thread;
+};
+
+// Runs the default main context until `done` holds or five seconds pass.
+template <typename Done>
+void runUntil(Done done) {
+  const gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+  while (!done() && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, FALSE);
+}
+
+TEST(StartWatch, EachCallAddsAWatcherWhoseEventsArriveOnTheMainThread) {
+  TempHome home;
+  fs::create_directories(home.projects() / "p1");
+  std::vector<Broadcasted> events;
+  CommandTable table;
+  table.add(watchCommand([&events](std::string_view event, const Json& payload) {
+    events.push_back({std::string(event), payload, std::this_thread::get_id()});
+  }));
+
+  for (int call = 0; call < 2; ++call) {
+    std::optional<CommandResult> reply;
+    table.invoke("start_watch", "", [&reply](CommandResult result) { reply = std::move(result); });
+    runUntil([&] { return reply.has_value(); });
+    ASSERT_TRUE(reply.has_value() && reply->ok());
+    EXPECT_EQ(reply->value(), Json(nullptr));
+  }
+
+  // Moved in after the replies: one notification per watcher, whereas a write may bring several.
+  const auto moveIn = [&](const char* name) {
+    const fs::path path = home.projects() / "p1" / name;
+    fs::rename(home.write(name, "{}\n"), path);
+    return Json{{"path", path.string()}, {"size", 3}};
+  };
+  const auto count = [&](const Json& payload) {
+    return std::count_if(events.begin(), events.end(), [&](const Broadcasted& sent) { return sent.payload == payload; });
+  };
+  const Json session = moveIn("s1.jsonl");
+  const Json marker = moveIn("marker.jsonl");
+  runUntil([&] { return count(marker) == 2; });
+  EXPECT_EQ(count(session), 2);
+  EXPECT_EQ(count(marker), 2);
+  for (const Broadcasted& sent : events) {
+    EXPECT_EQ(sent.event, "transcript-changed");
+    EXPECT_EQ(sent.thread, std::this_thread::get_id());
+  }
+}
+
+TEST(StartWatch, RepliesNullWhenTheProjectsRootIsMissing) {
+  TempHome home;
+  CommandTable table;
+  table.add(watchCommand([](std::string_view, const Json&) {}));
+  std::optional<CommandResult> reply;
+  table.invoke("start_watch", "", [&reply](CommandResult result) { reply = std::move(result); });
+  runUntil([&] { return reply.has_value(); });
+  ASSERT_TRUE(reply.has_value() && reply->ok());
+  EXPECT_EQ(reply->value(), Json(nullptr));
+}
+
+}  // namespace
+}  // namespace tallywise
