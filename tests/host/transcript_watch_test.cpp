@@ -159,12 +159,12 @@ TEST_F(TranscriptWatch, RecoversChangesLostWhenTheSystemQueueOverflows) {
   // Each new file brings a creation, a write and a close, while the watcher's thread is held
   // after at most one buffer of events: half the queue's length in files overflows it.
   const std::size_t files = queueLength / 2 + 100;
+  const auto burstFile = [this](std::size_t i) { return root() / "burst" / (std::to_string(i) += ".jsonl"); };
   fs::create_directories(root() / "burst");
   changes.hold();
-  for (std::size_t i = 0; i < files; ++i) append(root() / "burst" / ("s" + std::to_string(i) + ".jsonl"), "{}\n");
+  for (std::size_t i = 0; i < files; ++i) append(burstFile(i), "{}\n");
   changes.release();
-  const fs::path last = root() / "burst" / ("s" + std::to_string(files - 1) + ".jsonl");
-  ASSERT_TRUE(changes.waitFor(last, 3));
+  ASSERT_TRUE(changes.waitFor(burstFile(files - 1), 3));
   std::set<std::string> paths = pathsAfterMarker();
   EXPECT_EQ(paths.size(), files);
 }
