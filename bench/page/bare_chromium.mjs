@@ -2,12 +2,51 @@
 // sends. Playwright enables network tracking on every page, which on a scan of thousands of
 // large command replies costs more than the scan itself, so the timings are taken without it.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { CHROMIUM_FLAGS, CHROMIUM_PATH } from '../../tests/e2e/harness.mjs';
 
-/** Opens `url` in a fresh profile; resolves with `evaluate`, `send` (page session) and `close`. */
+// Clock ticks per second of /proc's CPU times (USER_HZ, 100 on Linux).
+const TICKS_PER_SECOND = 100;
+
+/**
+ * CPU time (user and system) of a process and all its descendants, in ms, from /proc: unlike
+ * wall-clock time it does not grow when other work shares the machine's cores.
+ */
+function processTreeCpuMs(rootPid) {
+  const processes = [];
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    let stat;
+    try {
+      stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+    } catch {
+      continue; // ended since the listing
+    }
+    // After the command name in parentheses: state, ppid, …, utime (12th), stime (13th).
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    processes.push({ pid: Number(name), ppid: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]) });
+  }
+  const inTree = new Set([rootPid]);
+  let grew = true;
+  while (grew) {
+    grew = false;
+    for (const p of processes) {
+      if (!inTree.has(p.pid) && inTree.has(p.ppid)) {
+        inTree.add(p.pid);
+        grew = true;
+      }
+    }
+  }
+  const ticks = processes.filter((p) => inTree.has(p.pid)).reduce((sum, p) => sum + p.ticks, 0);
+  return (ticks * 1000) / TICKS_PER_SECOND;
+}
+
+/**
+ * Opens `url` in a fresh profile; resolves with `evaluate`, `send` (page session), `cpuMs`
+ * (Chromium's CPU time so far, all its processes) and `close`.
+ */
 export async function openBarePage(url) {
   const profile = mkdtempSync(join(tmpdir(), 'tallywise-bench-chromium-'));
   const chrome = spawn(
@@ -47,6 +86,7 @@ export async function openBarePage(url) {
 
   return {
     send,
+    cpuMs: () => processTreeCpuMs(chrome.pid),
     async evaluate(expression) {
       const { result, exceptionDetails } = await send('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true });
       if (exceptionDetails !== undefined) throw new Error(exceptionDetails.exception?.description ?? exceptionDetails.text);

@@ -3,7 +3,8 @@
 //   node bench/page/sessions_bench.mjs build/tallywise-devserver /tmp/tallywise-sessions-home [runs=10]
 // Times opening the tab (from the click to the table laid out) and each keystroke of the
 // search (from the input event to the filtered table laid out): the page's script, rendering,
-// style and layout, not the paint that follows.
+// style and layout, not the paint that follows. Wall-clock times grow with whatever else runs
+// on the machine, so Chromium's CPU time per action (all its processes) is given beside them.
 import { startDevserver } from '../../tests/e2e/harness.mjs';
 import { openBarePage } from './bare_chromium.mjs';
 import { firstScanEnded } from './page_steps.mjs';
@@ -63,21 +64,26 @@ try {
   const opens = [];
   let sessions = 0;
   let drawn = 0;
+  let cpuStart = page.cpuMs();
   for (let i = 0; i < Number(runs); i += 1) {
     const [ms, total, rows] = await run(timedOpen);
     opens.push(ms);
     [sessions, drawn] = [total, rows];
   }
+  // Each run also leaves the tab for the Overview, which the CPU time includes.
+  const openCpu = (page.cpuMs() - cpuStart) / opens.length;
   console.log(`${sessions} sessions, ${drawn} rows in the document`);
 
   // A query that narrows step by step (project-1, project-12, …) and then widens again.
   const keystrokes = [];
+  cpuStart = page.cpuMs();
   for (let i = 0; i < Number(runs); i += 1) keystrokes.push(...(await run(timedKeystrokes, 'project-12')));
+  const keystrokeCpu = (page.cpuMs() - cpuStart) / keystrokes.length;
 
-  console.log(`open the Sessions tab: median ${median(opens).toFixed(1)} ms, worst ${worst(opens).toFixed(1)} ms over ${opens.length} (goal: under 200 ms)`);
-  console.log(
-    `search keystroke: median ${median(keystrokes).toFixed(1)} ms, worst ${worst(keystrokes).toFixed(1)} ms over ${keystrokes.length} (goal: under 50 ms)`,
-  );
+  const summary = (list, cpu) =>
+    `median ${median(list).toFixed(1)} ms, worst ${worst(list).toFixed(1)} ms over ${list.length}; CPU ${cpu.toFixed(1)} ms each`;
+  console.log(`open the Sessions tab: ${summary(opens, openCpu)} (goal: under 200 ms)`);
+  console.log(`search keystroke: ${summary(keystrokes, keystrokeCpu)} (goal: under 50 ms)`);
 } finally {
   await page.close();
   server.child.kill('SIGTERM');
