@@ -69,6 +69,18 @@ describe('frame model', () => {
     expect([model.hygiene.value, model.hygieneGrade.value]).toEqual([87, 'B']);
   });
 
+  it('scans again under the changed settings when a view saves them', async () => {
+    const { history, model } = setup();
+    const path = history.write('p', 'a', transcriptText(100));
+    await model.rescan();
+    model.changeSettings({ models: [{ ...catalog[0], inputPerMTok: 9 }] });
+    const saved = model.onSave();
+    expect(model.loading.value).toBe(true);
+    await saved;
+    // The new model list makes the stored summary stale, so the file is read again.
+    expect(history.reads).toEqual([`${path}@0`, `${path}@0`]);
+  });
+
   it('re-renders what shows a setting when it changes, keeping one record', () => {
     const { model } = setup();
     const shown = computed(() => model.settings.value.showCost);

@@ -46,6 +46,11 @@ export interface FrameModel {
   selectView(key: ViewKey): void;
   /** Changes fields of the settings record. */
   changeSettings(change: Partial<Settings>): void;
+  /**
+   * What a view calls after changing the settings: they are stored (once the page has a
+   * settings store) and the history is scanned again under them.
+   */
+  onSave(): Promise<void>;
   /** Scans the history again; resolves when this scan has ended, whatever its outcome. */
   rescan(): Promise<void>;
   /** The start-up steps, once the page is on screen. */
@@ -120,6 +125,7 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
     changeSettings(change) {
       settings.value = { ...settings.value, ...change };
     },
+    onSave: rescan,
     rescan,
     start() {
       void rescan();

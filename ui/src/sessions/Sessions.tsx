@@ -1,6 +1,6 @@
 import { useMemo, useState } from 'preact/hooks';
 import { SessionDetail } from '../detail/SessionDetail';
-import type { Finding, SessionSummary } from '../records';
+import type { Finding, SessionScore, SessionSummary } from '../records';
 import type { TranscriptBackend } from '../history/transcriptBackend';
 import type { Settings } from '../settings/settings';
 import { sessionColumns } from './columns';
@@ -10,18 +10,11 @@ import { SessionsTable } from './SessionsTable';
 import { SessionsToolbar } from './SessionsToolbar';
 import './Sessions.css';
 
-/** A session's score and letter, as the coaching grades it within the whole history. */
-export interface SessionGrade {
-  score: number | null;
-  /** "A" to "F", "—" without a score. */
-  grade: string;
-}
-
 export interface SessionsProps {
   /** The history, oldest first. */
   sessions: readonly SessionSummary[];
   /** The grade of each session, in the order of `sessions`. */
-  grades: readonly SessionGrade[];
+  grades: readonly SessionScore[];
   findings: readonly Finding[];
   settings: Settings;
   backend: TranscriptBackend;
