@@ -15,6 +15,18 @@ const CoachConfig kConfig{};
 constexpr std::int64_t kCoolingBelowMs = 90'000;
 // Past 80% full the session is close enough to the limit that compacting cannot wait.
 constexpr double kCriticalFill = 0.8;
+// The longer of the two lifetimes a cache write can buy.
+constexpr std::int64_t kOneHourCacheMs = 3'600'000;
+
+// The cache lives as long as the last turn paid for: a turn that wrote mostly to the one-hour
+// cache keeps it warm for an hour, where counting five minutes would call it cold far too soon.
+std::int64_t cacheLifetimeMs(const LiveSession& session) {
+  if (!session.turns.empty()) {
+    const TokenUsage& usage = session.turns.back().usage;
+    if (usage.cacheWrite1h > usage.cacheWrite5m) return kOneHourCacheMs;
+  }
+  return static_cast<std::int64_t>(kConfig.coldCacheGapMs);
+}
 
 }  // namespace
 
@@ -33,8 +45,7 @@ double contextFill(const LiveSession& session) {
 }
 
 std::int64_t cacheTimeLeftMs(const LiveSession& session, std::int64_t now) {
-  const auto lifetimeMs = static_cast<std::int64_t>(kConfig.coldCacheGapMs);
-  return std::max<std::int64_t>(0, lifetimeMs - (now - session.lastActivityTs));
+  return std::max<std::int64_t>(0, cacheLifetimeMs(session) - (now - session.lastActivityTs));
 }
 
 CacheTemperature cacheTemperature(const LiveSession& session, std::int64_t now) {

@@ -22,8 +22,9 @@ enum class CacheTemperature { warm, cooling, cold };
 // of 0), otherwise from 0 up to 1, since the window is at least the session's peak context.
 [[nodiscard]] double contextFill(const LiveSession& session);
 
-// Whole ms the prompt cache stays warm: its 5-minute lifetime minus the idle time since the
-// newest transcript event, at least 0. A lastActivityTs in the future gives more than 5 minutes.
+// Whole ms the prompt cache stays warm: its lifetime minus the idle time since the newest
+// transcript event, at least 0. The lifetime is an hour when the last turn's one-hour cache
+// writes exceed its five-minute ones, else 5 minutes. A lastActivityTs in the future gives more.
 [[nodiscard]] std::int64_t cacheTimeLeftMs(const LiveSession& session, std::int64_t now);
 
 // "cold" with no time left, "cooling" under 90 seconds left, "warm" otherwise.

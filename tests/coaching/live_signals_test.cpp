@@ -55,6 +55,38 @@ TEST(LiveSignals, CacheCoolsAfterThreeAndAHalfMinutesAndIsColdAfterFive) {
   EXPECT_EQ(temperatureName(CacheTemperature::cooling), "cooling");
 }
 
+TEST(LiveSignals, CacheCountsDownFromTheLifetimeTheLastTurnBought) {
+  // Guards against calling a one-hour cache cold after five minutes.
+  const std::int64_t now = 1'750'000'000'000;
+  const auto writing = [](double fiveMinute, double oneHour) {
+    Turn t = turn(0);
+    t.usage.cacheWrite5m = fiveMinute;
+    t.usage.cacheWrite1h = oneHour;
+    t.usage.cacheWrite = fiveMinute + oneHour;
+    return t;
+  };
+  const struct {
+    std::vector<Turn> turns;
+    std::int64_t idleMs;
+    std::int64_t leftMs;
+    CacheTemperature temperature;
+  } cases[] = {
+      {{writing(0, 5'000)}, 300'000, 3'300'000, CacheTemperature::warm},
+      {{writing(100, 5'000)}, 3'510'001, 89'999, CacheTemperature::cooling},
+      {{writing(0, 5'000)}, 3'600'000, 0, CacheTemperature::cold},
+      {{writing(5'000, 5'000)}, 300'000, 0, CacheTemperature::cold},  // a tie buys 5 minutes
+      {{writing(5'000, 100)}, 300'000, 0, CacheTemperature::cold},
+      {{writing(0, 0)}, 200'000, 100'000, CacheTemperature::warm},
+      {{writing(0, 5'000), writing(10, 0)}, 300'000, 0, CacheTemperature::cold},  // last turn
+      {{writing(10, 0), writing(0, 5'000)}, 300'000, 3'300'000, CacheTemperature::warm},
+  };
+  for (const auto& c : cases) {
+    const LiveSession session = live(c.turns, now - c.idleMs);
+    EXPECT_EQ(cacheTimeLeftMs(session, now), c.leftMs) << c.idleMs;
+    EXPECT_EQ(cacheTemperature(session, now), c.temperature) << c.idleMs;
+  }
+}
+
 TEST(LiveSignals, ContextNudgeFollowsTheLastTurnsFill) {
   const struct {
     double contextTokens;
