@@ -1,3 +1,4 @@
+import { LiveCoach } from '../live/LiveCoach';
 import { Overview } from '../overview/Overview';
 import { Sessions } from '../sessions/Sessions';
 import type { FrameModel } from './frameModel';
@@ -26,6 +27,17 @@ export function TabView({ model }: { model: FrameModel }) {
           findings={report.findings}
           settings={model.settings.value}
           backend={model.backend}
+        />
+      );
+    case 'live':
+      return (
+        <LiveCoach
+          sessions={model.live.value}
+          settings={model.settings.value}
+          onSave={(change) => {
+            model.changeSettings(change);
+            void model.rescan();
+          }}
         />
       );
     default: {

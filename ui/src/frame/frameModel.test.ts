@@ -29,6 +29,9 @@ function setup(overrides: Partial<FrameDeps> = {}) {
     cache: createAnalysisCache(new IDBFactory()),
     engine: {
       ...fakeAnalyser,
+      openTranscript: () => {
+        throw new Error('these tests report no transcript changes');
+      },
       coachConfig: config,
       builtInModels: () => catalog.map((row) => ({ ...row })),
     },

@@ -2,7 +2,8 @@ import { batch, computed, signal, type ReadonlySignal } from '@preact/signals';
 import type { AnalysisCache } from '../history/analysisCache';
 import { HistoryScanner } from '../history/historyScanner';
 import type { TranscriptBackend } from '../history/transcriptBackend';
-import type { Finding, HistoryReport, SessionSummary } from '../records';
+import { LiveTracker } from '../live/liveTracker';
+import type { Finding, HistoryReport, LiveSession, SessionSummary } from '../records';
 import { defaultSettings, type Settings } from '../settings/settings';
 import type { Coaching } from '../wasm/coaching';
 import type { Engine } from '../wasm/engine';
@@ -10,7 +11,7 @@ import { failureText } from './failureText';
 import type { ViewKey } from './tabs';
 
 /** What the frame needs of the engine. */
-export type FrameEngine = Pick<Engine, 'coachConfig' | 'builtInModels' | 'analysisKey' | 'summarize'>;
+export type FrameEngine = Pick<Engine, 'coachConfig' | 'builtInModels' | 'analysisKey' | 'summarize' | 'openTranscript'>;
 
 /** The coaching the frame runs over each successful scan. */
 export type FrameCoaching = Pick<Coaching, 'historyReport' | 'gradeText'>;
@@ -42,6 +43,8 @@ export interface FrameModel {
   readonly loading: ReadonlySignal<boolean>;
   /** The last scan's failure text. */
   readonly loadError: ReadonlySignal<string | null>;
+  /** The live tracker's latest list: main sessions first, then subagents, latest first in each. */
+  readonly live: ReadonlySignal<LiveSession[]>;
   readonly backend: TranscriptBackend;
   selectView(key: ViewKey): void;
   /** Changes fields of the settings record. */
@@ -75,6 +78,17 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
   const hygieneGrade = signal(deps.coaching.gradeText(null));
   const loading = signal(true);
   const loadError = signal<string | null>(null);
+  const live = signal<LiveSession[]>([]);
+  const tracker = new LiveTracker({
+    backend: deps.backend,
+    engine: deps.engine,
+    models: settings.value.models,
+    config: deps.engine.coachConfig,
+    onUpdate: (sessions) => {
+      live.value = sessions;
+    },
+    now: deps.now,
+  });
   // Scans may overlap (↻ during a scan, a settings change): only the latest started one decides
   // what is shown, and the loading panel stays until none is running.
   let scansRunning = 0;
@@ -118,17 +132,21 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
     hygieneGrade,
     loading,
     loadError,
+    live,
     backend: deps.backend,
     selectView(key) {
       view.value = key;
     },
     changeSettings(change) {
       settings.value = { ...settings.value, ...change };
+      if (change.models !== undefined) tracker.setModels(settings.value.models);
     },
     onSave: rescan,
     rescan,
     start() {
       void rescan();
+      // A watch that cannot start leaves the Live Coach waiting; the history still works.
+      tracker.start().catch(() => undefined);
       deps.onCheckUpdatesRequested(() => {
         view.value = 'overview';
       });

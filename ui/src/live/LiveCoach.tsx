@@ -1,0 +1,52 @@
+import type { LiveReport, LiveSession } from '../records';
+import type { Settings } from '../settings/settings';
+import { usePageEngine } from '../pageEngine';
+import { LiveSessionBlock } from './LiveSessionBlock';
+import { SubagentArea } from './SubagentArea';
+import { useClock } from './useClock';
+import './LiveCoach.css';
+
+export interface LiveCoachProps {
+  /** The live tracker's latest list, in its order. */
+  sessions: readonly LiveSession[];
+  settings: Settings;
+  /** Writes the change into the shared settings, stores them and rescans the history. */
+  onSave(change: Partial<Settings>): void;
+}
+
+/** Every live session's gauge, figures, cache countdown, nudges and findings, then its subagents. */
+export function LiveCoach({ sessions, settings, onSave }: LiveCoachProps) {
+  const now = useClock();
+  const { coaching } = usePageEngine();
+  // The signals read only the last turn of a session, so the rest of a long one never crosses
+  // into the engine on each tick.
+  const report = (session: LiveSession): LiveReport =>
+    coaching.liveReport({ ...session, turns: session.turns.slice(-1) }, now);
+  const main = sessions.filter((s) => !s.isSubagent);
+  const subagents = sessions.filter((s) => s.isSubagent);
+  return (
+    <div class="live-coach">
+      {main.length === 0 ? (
+        <div class="panel">
+          <h2>Waiting for a live session…</h2>
+          <p class="muted">
+            Start (or continue) any Claude Code session and this screen lights up automatically. Tallywise watches
+            your transcripts — nothing to configure.
+          </p>
+        </div>
+      ) : (
+        main.map((session) => (
+          <LiveSessionBlock key={session.path} session={session} report={report(session)} settings={settings} />
+        ))
+      )}
+      {subagents.length > 0 && (
+        <SubagentArea
+          subagents={subagents}
+          fill={(session) => report(session).contextFill}
+          shown={settings.showSubagents}
+          onShow={(showSubagents) => onSave({ showSubagents })}
+        />
+      )}
+    </div>
+  );
+}

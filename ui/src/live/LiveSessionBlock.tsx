@@ -1,0 +1,85 @@
+import { FindingCard } from '../components/FindingCard';
+import { formatDuration } from '../format/duration';
+import { formatTokens } from '../format/tokens';
+import { formatUsd } from '../format/usd';
+import type { LiveReport, LiveSession } from '../records';
+import type { Settings } from '../settings/settings';
+import { ContextGauge } from './ContextGauge';
+
+export interface LiveSessionBlockProps {
+  session: LiveSession;
+  /** The session's signals at the view's clock. */
+  report: LiveReport;
+  settings: Settings;
+}
+
+/** One main session: the gauge and the session panel, then its nudges and findings. */
+export function LiveSessionBlock({ session, report, settings }: LiveSessionBlockProps) {
+  const { summary } = session;
+  const last = session.turns.at(-1);
+  return (
+    <section class="live-session">
+      <div class="live-grid">
+        <div class="panel gauge-panel">
+          <ContextGauge
+            pct={report.contextFill}
+            label="context window"
+            sublabel={`${formatTokens(last?.contextTokens ?? 0)} / ${formatTokens(summary.contextWindow)}`}
+          />
+        </div>
+        <div class="panel">
+          <h2>Session</h2>
+          <p>
+            <strong>{session.project}</strong> <span class="muted">({summary.entrypoint ?? 'unknown source'})</span>
+          </p>
+          <p>
+            {summary.turnCount} turns · {formatDuration(summary.durationMs)} · {formatTokens(summary.totalTokens)} tokens
+            {settings.showCost && ` · ${formatUsd(summary.estCostUsd)} est.`}
+          </p>
+          <p>
+            Cache: <CacheState report={report} />
+          </p>
+          <p class="muted">Cache hit ratio this session: {report.cacheHitPct}%</p>
+        </div>
+      </div>
+      {report.nudges.length > 0 && (
+        <>
+          <h2 class="live-heading">Right now</h2>
+          {report.nudges.map((nudge) => (
+            <div class="panel nudge" key={nudge}>
+              ⚡ {nudge}
+            </div>
+          ))}
+        </>
+      )}
+      {report.findings.length > 0 && (
+        <>
+          <h2 class="live-heading">This session so far</h2>
+          {report.findings.map((finding) => (
+            <FindingCard key={finding.ruleId} finding={finding} showCost={settings.showCost} models={settings.models} />
+          ))}
+        </>
+      )}
+    </section>
+  );
+}
+
+function CacheState({ report }: { report: LiveReport }) {
+  const left = formatDuration(report.cacheTimeLeftMs);
+  switch (report.temperature) {
+    case 'warm':
+      return (
+        <>
+          <span class="cache-warm">warm</span> ({left} left)
+        </>
+      );
+    case 'cooling':
+      return (
+        <>
+          <span class="cache-cooling">cooling</span> ({left} left!)
+        </>
+      );
+    case 'cold':
+      return <span class="cache-cold">cold</span>;
+  }
+}
