@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "file_stamp.h"
-#include "transcript_name.h"
+#include "transcript_path.h"
 #include "utf8.h"
 
 namespace tallywise {
