@@ -34,10 +34,8 @@ export function TabView({ model }: { model: FrameModel }) {
         <LiveCoach
           sessions={model.live.value}
           settings={model.settings.value}
-          onSave={(change) => {
-            model.changeSettings(change);
-            void model.rescan();
-          }}
+          onChangeSettings={model.changeSettings}
+          onSave={() => void model.onSave()}
         />
       );
     default: {

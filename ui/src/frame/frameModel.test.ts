@@ -3,10 +3,13 @@ import { describe, expect, it, vi } from 'vitest';
 import { IDBFactory } from 'fake-indexeddb';
 import { createAnalysisCache } from '../history/analysisCache';
 import type { CoachConfig, HistoryReport, ModelPrice, SessionSummary, TranscriptInfo } from '../records';
+import type { TranscriptChange } from '../history/transcriptBackend';
 import { fakeAnalyser, fakeHistory, transcriptText } from '../testing/fakeHistory';
+import { fakeFiles, fakeLiveEngine, line } from '../testing/fakeLive';
 import { createFrameModel, emptyReport, type FrameCoaching, type FrameDeps } from './frameModel';
 
 const config = { megaPasteChars: 15_000 } as CoachConfig;
+const liveConfig = { ...config, coldCacheGapMs: 300_000, coldRestartWindowMs: 1_800_000 };
 const catalog = [{ match: 'opus', name: 'Opus', contextWindow: 200_000 }] as ModelPrice[];
 
 /** Hands the scan back as the report's sessions in the order given, with a hygiene of 87. */
@@ -135,5 +138,29 @@ describe('frame model', () => {
     model.selectView('settings');
     requestCheck();
     expect(model.view.value).toBe('overview');
+  });
+
+  it('publishes what the live tracker follows, and re-prices it when the models change', async () => {
+    const files = fakeFiles();
+    const live = fakeLiveEngine();
+    let onChange: (change: TranscriptChange) => void = () => {};
+    const { model } = setup({
+      backend: {
+        ...files.backend,
+        startWatch: async (callback) => {
+          onChange = callback;
+        },
+      },
+      engine: { ...fakeAnalyser, ...live.engine, coachConfig: liveConfig, builtInModels: () => [{ ...catalog[0], inputPerMTok: 1 }] },
+      now: () => 5_000,
+    });
+    model.start();
+    await Promise.resolve();
+    const path = '/h/.claude/projects/app/s.jsonl';
+    onChange({ path, size: files.append(path, line(5_000, 10)) });
+    await vi.waitFor(() => expect(model.live.value.map((s) => s.summary.estCostUsd)).toEqual([10]));
+    model.changeSettings({ models: [{ ...catalog[0], inputPerMTok: 2 }] });
+    expect(model.live.value.map((s) => s.summary.estCostUsd)).toEqual([20]);
+    expect(files.reads).toEqual([`${path}@0`]);
   });
 });

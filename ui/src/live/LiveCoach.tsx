@@ -10,12 +10,14 @@ export interface LiveCoachProps {
   /** The live tracker's latest list, in its order. */
   sessions: readonly LiveSession[];
   settings: Settings;
-  /** Writes the change into the shared settings, stores them and rescans the history. */
-  onSave(change: Partial<Settings>): void;
+  /** Writes fields of the shared settings. */
+  onChangeSettings(change: Partial<Settings>): void;
+  /** The frame's hook after a settings change: stores them and rescans the history. */
+  onSave(): void;
 }
 
 /** Every live session's gauge, figures, cache countdown, nudges and findings, then its subagents. */
-export function LiveCoach({ sessions, settings, onSave }: LiveCoachProps) {
+export function LiveCoach({ sessions, settings, onChangeSettings, onSave }: LiveCoachProps) {
   const now = useClock();
   const { coaching } = usePageEngine();
   // The signals read only the last turn of a session, so the rest of a long one never crosses
@@ -44,7 +46,10 @@ export function LiveCoach({ sessions, settings, onSave }: LiveCoachProps) {
           subagents={subagents}
           fill={(session) => report(session).contextFill}
           shown={settings.showSubagents}
-          onShow={(showSubagents) => onSave({ showSubagents })}
+          onShow={(showSubagents) => {
+            onChangeSettings({ showSubagents });
+            onSave();
+          }}
         />
       )}
     </div>
