@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,93 +17,61 @@ using test::kHour;
 using test::kMinute;
 using test::summary;
 
-struct RuleWords {
-  const char* id;
-  const char* name;
-  const char* why;
-  const char* fix;
-  const char* learnSummary;
-};
-
-// The fixed words of every rule, in registry order.
-const RuleWords kWords[] = {
-    {"R1", "Cache-cold restart",
-     "A fresh session starts with a cold cache — everything the old session had cached gets "
-     "re-written at 1.25–2x the normal input price.",
-     "Resume instead of restarting: in the VS Code Claude Code panel, click the session history "
-     "(clock icon) and pick the last session in this project — the warm cache is reused for "
-     "free. If the panel is closed, reopen it from the sidebar.",
-     "Starting a fresh session in the same project minutes after closing one throws away the "
-     "prompt cache. The new session re-reads and re-caches all that context at full write price. "
-     "Resume instead: open the Claude Code panel in VS Code and pick the previous session from "
-     "the session history (the clock icon), so the warm cache is reused."},
-    {"R2", "Marathon session",
-     "Deep-context turns re-send everything on every reply. Even at cache-read prices the excess "
-     "adds up, and answer quality drops as the context bloats.",
-     "Run /compact when you finish a sub-task, or /clear + a fresh session when you switch "
-     "topics. One task per session is the cheapest habit there is.",
-     "Once your context is more than ~70% full, every single reply drags all of it along — you "
-     "pay to re-send a small city of tokens per turn. Use /compact at natural checkpoints, or "
-     "finish the task and start the next one in a fresh session."},
-    {"R3", "The mega-paste",
-     "Pasted text lives in your prompt forever — it is re-sent with every subsequent turn of the "
-     "session. A file read is cached once and referenced cheaply.",
-     "Save big content to a file in the project and say \"read <filename>\" instead of pasting. "
-     "For logs, paste only the relevant lines.",
-     "Pasting a huge blob (a log file, a big source file, a data dump) into the prompt bloats "
-     "every turn after it. Save the blob as a file and tell Claude to read it — file reads get "
-     "cached, and Claude can read just the relevant parts."},
-    {"R4", "Never compacts",
-     "Without /compact, a long session carries every old tool call and dead end along on every "
-     "turn — pure cost with zero benefit.",
-     "When you finish a sub-task in a long session, type /compact. When you switch to an "
-     "unrelated task, type /clear (or start a new session).",
-     "/compact summarizes the conversation so far and frees most of the context window while "
-     "keeping what matters. /clear wipes it for a fresh start. If you never use either, long "
-     "sessions just grind toward the context limit at maximum cost."},
-    {"R5", "Cold-cache idling",
-     "Cache entries live ~5 minutes. After a coffee break the whole context is re-cached at "
-     "1.25–2x the normal input price.",
-     "Group your questions instead of trickling them, and wrap up a thread before stepping away.",
-     "The prompt cache usually expires after ~5 minutes of inactivity. Walk away mid-session and "
-     "the next message rebuilds the cache at full write price. Batch your interactions; if you "
-     "know you are leaving for a while, finish the thought first."},
-    {"R6", "Kitchen-sink session",
-     "Every turn pays for the entire accumulated context, including tasks you finished hours "
-     "ago. Focus also degrades: the model juggles all of it at once.",
-     "Start a new session per task (it costs nothing — the project files re-cache quickly). Use "
-     "/clear when you pivot topics mid-session.",
-     "One session that spans your whole day — bug fix, then a report, then some emails — carries "
-     "every earlier topic as expensive dead weight, and the mixed context makes answers worse. "
-     "Unrelated task, new session. Every time."},
-    {"R7", "No subagent use",
-     "Search results and bulk file reads done in the main conversation stay in your context for "
-     "the rest of the session. A subagent does the digging and reports back only the answer.",
-     "For \"find where X happens\" or \"read through these files\" work, say: \"use a subagent "
-     "to search for …\". Claude handles the rest.",
-     "Big searches and bulk file reading can run in a subagent — a side conversation whose junk "
-     "output never lands in your main context. If you never use them, your main session absorbs "
-     "every tool dump. Ask Claude to \"use a subagent to search/explore\" for read-heavy work."},
-};
-
 std::vector<Finding> evaluate(const CoachRule& rule, const std::vector<SessionSummary>& sessions) {
   return rule.evaluate({sessions, CoachConfig{}});
 }
 
-// The finding rule `index` (0 for R1) reports, with its fixed words.
-Finding expected(int index, Severity severity, std::vector<std::string> paths, std::string what,
-                 double wastedTokens) {
-  const RuleWords& w = kWords[index];
-  return {w.id, w.name, severity, std::move(paths), std::move(what), w.why, w.fix, wastedTokens};
+// What a finding says about the history: the rule's fixed words (name, why, fix) are checked
+// once, end to end, where the page shows them.
+struct Said {
+  std::string ruleId;
+  Severity severity = Severity::info;
+  std::vector<std::string> sessionPaths;
+  std::string what;
+  double wastedTokens = 0;
+
+  friend bool operator==(const Said&, const Said&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const Said& s) {
+    return out << s.ruleId << " " << severityName(s.severity) << " \"" << s.what << "\" "
+               << s.wastedTokens;
+  }
+};
+
+std::vector<Said> said(const std::vector<Finding>& findings) {
+  std::vector<Said> out;
+  for (const Finding& f : findings) {
+    out.push_back({f.ruleId, f.severity, f.sessionPaths, f.what, f.wastedTokens});
+  }
+  return out;
 }
 
-TEST(Rules, RegistryHoldsTheSevenRulesInOrder) {
+TEST(Rules, RegistryHoldsTheSevenRulesInOrderAndEachSignsItsFindings) {
   const RuleList rules = ruleRegistry();
-  ASSERT_EQ(rules.size(), 7u);
+  const char* const ids[] = {"R1", "R2", "R3", "R4", "R5", "R6", "R7"};
+  ASSERT_EQ(rules.size(), std::size(ids));
+  // A history that sets off every rule at least once.
+  SessionSummary first = summary("first000");
+  first.endTs = 10 * kMinute;
+  SessionSummary busy = summary("busy0000");
+  busy.startTs = 20 * kMinute;
+  busy.endTs = busy.startTs + 5 * kHour;
+  busy.durationMs = 5 * kHour;
+  busy.firstTurnCacheWrite = 30'000;
+  busy.turnCount = 40;
+  busy.turnsOverThreshold = 30;
+  busy.excessContextTokens = 1'000;
+  busy.peakContextTokens = 190'000;
+  busy.megaPasteCount = 1;
+  busy.coldGapCount = 1;
+  busy.totalTokens = 3'000'000;
+  const std::vector<SessionSummary> history = {first, busy};
   for (std::size_t i = 0; i < rules.size(); ++i) {
-    EXPECT_EQ(rules[i]->id(), kWords[i].id);
-    EXPECT_EQ(rules[i]->name(), kWords[i].name);
-    EXPECT_EQ(rules[i]->learnSummary(), kWords[i].learnSummary);
+    EXPECT_EQ(rules[i]->id(), ids[i]);
+    const auto findings = evaluate(*rules[i], history);
+    ASSERT_EQ(findings.size(), 1u) << ids[i];
+    EXPECT_EQ(findings[0].ruleId, rules[i]->id());
+    EXPECT_EQ(findings[0].ruleName, rules[i]->name());
+    EXPECT_FALSE(findings[0].why.empty() || findings[0].fix.empty()) << ids[i];
   }
 }
 
@@ -114,13 +84,12 @@ TEST(Rules, ColdRestartReportsTheLaterSessionOfACloseNeighbouringPair) {
   second.endTs = second.startTs + kMinute;
   second.firstTurnCacheWrite = 20'000;
 
-  const auto findings = evaluate(coldRestartRule(), {first, second});
-  EXPECT_EQ(findings,
-            (std::vector<Finding>{expected(
-                0, Severity::warn, {second.path},
-                "You started a new session in \"app\" only 30 min after the previous one, and it "
-                "paid 20,000 tokens of cache writes on its very first turn.",
-                20'000)}));
+  EXPECT_EQ(said(evaluate(coldRestartRule(), {first, second})),
+            (std::vector<Said>{
+                {"R1", Severity::warn, {second.path},
+                 "You started a new session in \"app\" only 30 min after the previous one, and it "
+                 "paid 20,000 tokens of cache writes on its very first turn.",
+                 20'000}}));
 
   const struct {
     const char* label;
@@ -175,19 +144,66 @@ TEST(Rules, ColdRestartPairsOnlyStartTimeNeighboursOfOneProject) {
   EXPECT_EQ(tied[0].sessionPaths[0], summary("paid").path);
 }
 
-TEST(Rules, MarathonNeedsEnoughTurnsAndWeighsTheShareOverTheThreshold) {
-  SessionSummary s = summary("abcdefgh-1234");
-  s.turnCount = 8;
-  s.turnsOverThreshold = 5;
-  s.excessContextTokens = 12'345;
-  const auto findings = evaluate(marathonRule(), {s});
-  EXPECT_EQ(findings,
-            (std::vector<Finding>{expected(
-                1, Severity::high, {s.path},
-                "In session abcdefgh (app), 5 of 8 turns ran with the context more than 70% full "
-                "(63% of the session).",
-                12'345)}));
+// The per-session rules' reports: which session, how strongly, the counts in the words, and
+// the waste, one session of "app" named abcdefgh... beside a clean one.
+TEST(Rules, PerSessionRulesSayWhatTheSummaryCounted) {
+  const struct {
+    const char* label;
+    const CoachRule& rule;
+    void (*set)(SessionSummary&);
+    Severity severity;
+    const char* what;
+    double wastedTokens;
+  } cases[] = {
+      {"marathon", marathonRule(),
+       [](SessionSummary& s) {
+         s.turnCount = 8;
+         s.turnsOverThreshold = 5;
+         s.excessContextTokens = 12'345;
+       },
+       Severity::high,
+       "In session abcdefgh (app), 5 of 8 turns ran with the context more than 70% full (63% of "
+       "the session).",
+       12'345},
+      {"mega-paste, 7,500.5 tokens rounding up", megaPasteRule(),
+       [](SessionSummary& s) {
+         s.megaPasteCount = 2;
+         s.megaPasteTotalChars = 30'002;
+       },
+       Severity::warn,
+       "Session abcdefgh (app) contains 2 pasted blob(s) totalling ~30,002 characters (~7,501 "
+       "tokens).",
+       7'501},
+      {"cold-cache idling", coldCacheIdlingRule(),
+       [](SessionSummary& s) {
+         s.coldGapCount = 2;
+         s.coldGapRewriteTokens = 45'000;
+       },
+       Severity::info,
+       "Session abcdefgh (app) had 2 idle gap(s) long enough to expire the cache, costing ~45,000 "
+       "tokens of re-writes.",
+       45'000},
+      {"kitchen sink, 4.25 hours held exactly and rounding up", kitchenSinkRule(),
+       [](SessionSummary& s) {
+         s.durationMs = 4 * kHour + 15 * kMinute;
+         s.turnCount = 40;
+       },
+       Severity::warn,
+       "Session abcdefgh (app) ran 4.3 hours across 40 turns — almost certainly several unrelated "
+       "tasks in one context.",
+       0},  // no turn went over the context threshold
+  };
+  for (const auto& c : cases) {
+    SessionSummary s = summary("abcdefgh-1234");
+    c.set(s);
+    EXPECT_EQ(said(evaluate(c.rule, {summary("clean"), s})),
+              (std::vector<Said>{{c.rule.id().data(), c.severity, {s.path}, c.what, c.wastedTokens}}))
+        << c.label;
+  }
+}
 
+TEST(Rules, MarathonNeedsEnoughTurnsAndWeighsTheShareOverTheThreshold) {
+  SessionSummary s = summary("abcdefgh");
   const struct {
     std::int64_t turns;
     std::int64_t over;
@@ -210,69 +226,8 @@ TEST(Rules, MarathonNeedsEnoughTurnsAndWeighsTheShareOverTheThreshold) {
   }
 }
 
-TEST(Rules, MegaPasteEstimatesFourCharactersPerToken) {
-  SessionSummary s = summary("abcdefgh");
-  s.megaPasteCount = 2;
-  s.megaPasteTotalChars = 30'002;  // 7,500.5 tokens: the half rounds up
-  const auto findings = evaluate(megaPasteRule(), {s, summary("clean")});
-  EXPECT_EQ(findings,
-            (std::vector<Finding>{expected(
-                2, Severity::warn, {s.path},
-                "Session abcdefgh (app) contains 2 pasted blob(s) totalling ~30,002 characters "
-                "(~7,501 tokens).",
-                7'501)}));
-}
-
-TEST(Rules, NeverCompactsLooksAtTheWholeHistory) {
-  auto deep = [](const std::string& id, std::int64_t turns, double peak) {
-    SessionSummary s = summary(id);
-    s.turnCount = turns;
-    s.peakContextTokens = peak;
-    return s;
-  };
-  const auto findings =
-      evaluate(neverCompactsRule(), {deep("a", 15, 140'001), deep("b", 30, 190'000)});
-  EXPECT_EQ(findings,
-            (std::vector<Finding>{expected(
-                3, Severity::high, {},
-                "You have 2 long session(s) that pushed deep into the context window, and not one "
-                "compaction anywhere in your history.",
-                0)}));
-
-  // At exactly 70% full, or with 14 turns, a session is not long and deep.
-  EXPECT_TRUE(
-      evaluate(neverCompactsRule(), {deep("a", 15, 140'000), deep("b", 14, 190'000)}).empty());
-  // One compaction anywhere, even in a short session, shows the habit exists.
-  SessionSummary compacted = summary("short");
-  compacted.compactionCount = 1;
-  EXPECT_TRUE(evaluate(neverCompactsRule(), {deep("a", 15, 190'000), compacted}).empty());
-}
-
-TEST(Rules, ColdCacheIdlingReportsSessionsWithColdGaps) {
-  SessionSummary s = summary("abcdefgh");
-  s.coldGapCount = 2;
-  s.coldGapRewriteTokens = 45'000;
-  const auto findings = evaluate(coldCacheIdlingRule(), {summary("warm"), s});
-  EXPECT_EQ(findings,
-            (std::vector<Finding>{expected(
-                4, Severity::info, {s.path},
-                "Session abcdefgh (app) had 2 idle gap(s) long enough to expire the cache, costing "
-                "~45,000 tokens of re-writes.",
-                45'000)}));
-}
-
 TEST(Rules, KitchenSinkNeedsBothLengthAndTurns) {
   SessionSummary s = summary("abcdefgh");
-  s.durationMs = 4 * kHour + 15 * kMinute;  // 4.25 hours, held exactly: rounds up to 4.3
-  s.turnCount = 40;
-  const auto findings = evaluate(kitchenSinkRule(), {s});
-  EXPECT_EQ(findings,
-            (std::vector<Finding>{expected(
-                5, Severity::warn, {s.path},
-                "Session abcdefgh (app) ran 4.3 hours across 40 turns — almost certainly several "
-                "unrelated tasks in one context.",
-                0)}));  // no turn went over the context threshold
-
   const struct {
     std::int64_t durationMs;
     std::int64_t turns;
@@ -285,16 +240,38 @@ TEST(Rules, KitchenSinkNeedsBothLengthAndTurns) {
   }
 }
 
+TEST(Rules, NeverCompactsLooksAtTheWholeHistory) {
+  auto deep = [](const std::string& id, std::int64_t turns, double peak) {
+    SessionSummary s = summary(id);
+    s.turnCount = turns;
+    s.peakContextTokens = peak;
+    return s;
+  };
+  EXPECT_EQ(said(evaluate(neverCompactsRule(), {deep("a", 15, 140'001), deep("b", 30, 190'000)})),
+            (std::vector<Said>{
+                {"R4", Severity::high, {},
+                 "You have 2 long session(s) that pushed deep into the context window, and not one "
+                 "compaction anywhere in your history.",
+                 0}}));
+
+  // At exactly 70% full, or with 14 turns, a session is not long and deep.
+  EXPECT_TRUE(
+      evaluate(neverCompactsRule(), {deep("a", 15, 140'000), deep("b", 14, 190'000)}).empty());
+  // One compaction anywhere, even in a short session, shows the habit exists.
+  SessionSummary compacted = summary("short");
+  compacted.compactionCount = 1;
+  EXPECT_TRUE(evaluate(neverCompactsRule(), {deep("a", 15, 190'000), compacted}).empty());
+}
+
 TEST(Rules, NoSubagentUseNeedsABigHistoryWithoutSidechainTokens) {
   SessionSummary a = summary("a");
   SessionSummary b = summary("b");
   a.totalTokens = 1'500'000;
   b.totalTokens = 500'000;
-  const auto findings = evaluate(noSubagentRule(), {a, b});
-  EXPECT_EQ(findings,
-            (std::vector<Finding>{expected(
-                6, Severity::info, {},
-                "Across 2 sessions and 2.0M tokens, you have never used a subagent.", 0)}));
+  EXPECT_EQ(said(evaluate(noSubagentRule(), {a, b})),
+            (std::vector<Said>{{"R7", Severity::info, {},
+                                "Across 2 sessions and 2.0M tokens, you have never used a subagent.",
+                                0}}));
 
   b.totalTokens = 750'000;  // 2.25 million, held exactly: rounds up
   EXPECT_NE(evaluate(noSubagentRule(), {a, b})[0].what.find(" 2.3M "), std::string::npos);

@@ -58,3 +58,47 @@ export async function launchChromium() {
     },
   };
 }
+
+export const MINUTE = 60_000;
+export const DAY = 86_400_000;
+const MODEL = 'claude-opus-4-5-20251101';
+
+/**
+ * A transcript of `turns` exchanges from `startMs`: each turn is a prompt (`prompt` characters,
+ * `gapMs` after the previous turn's reply) and one reply with the given usage, `replyAfterMs`
+ * (5 s) later.
+ */
+export function transcript(sessionId, startMs, turns, entrypoint = 'cli') {
+  const lines = [];
+  let t = startMs;
+  turns.forEach((turn, i) => {
+    t += i === 0 ? 0 : (turn.gapMs ?? MINUTE);
+    const prompt = 'p'.repeat(turn.prompt ?? 40);
+    lines.push(JSON.stringify({ type: 'user', sessionId, entrypoint, timestamp: new Date(t).toISOString(), message: { role: 'user', content: prompt } }));
+    t += turn.replyAfterMs ?? 5_000;
+    const { input = 100, output = 500, cacheRead = 0, cacheWrite = 0 } = turn;
+    lines.push(
+      JSON.stringify({
+        type: 'assistant',
+        sessionId,
+        timestamp: new Date(t).toISOString(),
+        message: {
+          id: `msg_${sessionId}_${i}`,
+          role: 'assistant',
+          model: MODEL,
+          content: [{ type: 'text', text: 'Done.' }],
+          usage: {
+            input_tokens: input,
+            output_tokens: output,
+            cache_read_input_tokens: cacheRead,
+            cache_creation_input_tokens: cacheWrite,
+            cache_creation: { ephemeral_5m_input_tokens: cacheWrite, ephemeral_1h_input_tokens: 0 },
+          },
+        },
+      }),
+    );
+  });
+  return { lines, endMs: t };
+}
+
+export const repeat = (n, turn) => Array.from({ length: n }, () => ({ ...turn }));

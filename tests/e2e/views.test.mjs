@@ -5,50 +5,7 @@ import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
-import { launchChromium, makeHome, startDevserver, writeTranscript } from './harness.mjs';
-
-const MINUTE = 60_000;
-const DAY = 86_400_000;
-const MODEL = 'claude-opus-4-5-20251101';
-
-/**
- * A transcript of `turns` exchanges from `startMs`: each turn is a prompt (`prompt` characters,
- * `gapMs` after the previous turn's reply) and one reply with the given usage, 5 s later.
- */
-function transcript(sessionId, startMs, turns, entrypoint = 'cli') {
-  const lines = [];
-  let t = startMs;
-  turns.forEach((turn, i) => {
-    t += i === 0 ? 0 : (turn.gapMs ?? MINUTE);
-    const prompt = 'p'.repeat(turn.prompt ?? 40);
-    lines.push(JSON.stringify({ type: 'user', sessionId, entrypoint, timestamp: new Date(t).toISOString(), message: { role: 'user', content: prompt } }));
-    t += 5_000;
-    const { input = 100, output = 500, cacheRead = 0, cacheWrite = 0 } = turn;
-    lines.push(
-      JSON.stringify({
-        type: 'assistant',
-        sessionId,
-        timestamp: new Date(t).toISOString(),
-        message: {
-          id: `msg_${sessionId}_${i}`,
-          role: 'assistant',
-          model: MODEL,
-          content: [{ type: 'text', text: 'Done.' }],
-          usage: {
-            input_tokens: input,
-            output_tokens: output,
-            cache_read_input_tokens: cacheRead,
-            cache_creation_input_tokens: cacheWrite,
-            cache_creation: { ephemeral_5m_input_tokens: cacheWrite, ephemeral_1h_input_tokens: 0 },
-          },
-        },
-      }),
-    );
-  });
-  return { lines, endMs: t };
-}
-
-const repeat = (n, turn) => Array.from({ length: n }, () => ({ ...turn }));
+import { DAY, MINUTE, launchChromium, makeHome, repeat, startDevserver, transcript, writeTranscript } from './harness.mjs';
 
 /** The display rule for token counts, as an oracle for the figures the page shows. */
 function tokens(count) {
