@@ -12,7 +12,7 @@ packages=(
   libclang-rt-14-dev
   # the desktop shell and the host's libraries
   libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev
-  libsodium-dev nlohmann-json3-dev libsoup-3.0-dev libx11-dev libarchive-dev
+  libsodium-dev nlohmann-json3-dev libsoup-3.0-dev libx11-dev libarchive-dev libsimdjson-dev
   # tests and benchmarks
   googletest libgtest-dev libbenchmark-dev xvfb xauth chromium tzdata
   # looking at the real app under Xvfb (DEVELOPERS.md): screenshots, clicks

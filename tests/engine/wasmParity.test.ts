@@ -1,5 +1,5 @@
-// engine.wasm, driven through ui/src/wasm, gives byte for byte the records of the native
-// build on the same transcripts, whole or fed in pieces.
+// engine.wasm, driven through ui/src/wasm over read_from's text, gives byte for byte the
+// records of the native build reading the same files where they lie, whole or fed in pieces.
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -31,8 +31,14 @@ function summaryOf(content: string, file: string): string {
   return JSON.stringify(engine.summarize(content, entryFor(file), engine.builtInModels(), engine.coachConfig));
 }
 
+// The file's text as read_from hands it to the page: ill-formed bytes replaced, a byte-order
+// mark kept.
+function readFromText(file: string): string {
+  return new TextDecoder('utf-8', { ignoreBOM: true }).decode(readFileSync(file));
+}
+
 function expectParity(file: string): void {
-  const content = readFileSync(file, 'utf8');
+  const content = readFromText(file);
   expect(JSON.stringify(engine.parseTranscript(content))).toBe(analyze('events', [file])[0]);
   expect(JSON.stringify(engine.assembleTurns(content))).toBe(analyze('turns', [file])[0]);
   expect(summaryOf(content, file)).toBe(analyze('summary', [file])[0]);
@@ -43,6 +49,22 @@ describe('engine.wasm gives the native records', () => {
 
   const real = realFixtures();
   it.skipIf(real.length === 0).each(real)('on the real transcript %s', (file) => expectParity(file));
+
+  const basic = readFileSync(ownFixtures().find((f) => f.endsWith('session_basic.jsonl'))!);
+  const bytes = (text: string) => Buffer.from(text, 'latin1');
+  const edgeCases: [string, Buffer][] = [
+    ['a byte-order mark', Buffer.concat([bytes('\xEF\xBB\xBF'), basic])],
+    ['CRLF line ends', Buffer.from(basic.toString('utf8').replaceAll('\n', '\r\n'))],
+    ['a last line without a line feed', basic.subarray(0, basic.length - 1)],
+    ['invalid UTF-8 inside a prompt', Buffer.from(basic.toString('latin1').replace('keep the column', 'keep \xC3\x28\xFF\xE2\x82 the'), 'latin1')],
+    ['a character cut at the end', Buffer.concat([basic, bytes('\xE2\x82')])],
+  ];
+  const edgeFolder = mkdtempSync(join(tmpdir(), 'tallywise-bytes-'));
+  it.each(edgeCases)('on a transcript with %s', (name, content) => {
+    const file = join(edgeFolder, `${name.replaceAll(' ', '-')}.jsonl`);
+    writeFileSync(file, content);
+    expectParity(file);
+  });
 
   it('when the text is fed line by line', () => {
     const file = ownFixtures()[0];
@@ -56,11 +78,12 @@ describe('engine.wasm gives the native records', () => {
     }
   });
 
-  it('on a text longer than one piece of the bridge', () => {
+  // About 11 MB: several pieces of the bridge and more than one native piece.
+  it('on a text longer than one piece of the bridge and of the native reader', () => {
     const one = ownFixtures().map((f) => readFileSync(f, 'utf8')).join('\n');
     const file = join(mkdtempSync(join(tmpdir(), 'tallywise-parity-')), 'long.jsonl');
-    writeFileSync(file, Array.from({ length: 250 }, () => one).join('\n'));
-    expect(summaryOf(readFileSync(file, 'utf8'), file)).toBe(analyze('summary', [file])[0]);
+    writeFileSync(file, Array.from({ length: 500 }, () => one).join('\n'));
+    expect(summaryOf(readFromText(file), file)).toBe(analyze('summary', [file])[0]);
   });
 });
 

@@ -11,9 +11,8 @@
 #include "live_report.h"
 #include "live_session.h"
 #include "model_catalog.h"
-#include "session_summary.h"
+#include "transcript_analysis.h"
 #include "transcript_file.h"
-#include "transcript_parser.h"
 
 namespace tallywise {
 
@@ -23,12 +22,16 @@ namespace {
 // and time, not the read's), and coaches the result. Like the scan, the history fails as a
 // whole when a listed file cannot be read.
 bool history(std::int64_t now, const std::string& root, std::string& json, std::string& error) {
-  const ModelList models = builtInCatalog();
+  const std::vector<TranscriptInfo> listing = listTranscripts(root);
   std::vector<SessionSummary> summaries;
-  for (const TranscriptInfo& entry : listTranscripts(root)) {
-    TranscriptFile file;
-    if (!readTranscriptFile(entry.path, file, error)) return false;
-    summaries.push_back(summarizeTranscript(entry, parseTranscript(file.content), models, CoachConfig{}));
+  std::vector<Result<SessionSummary>> analysed =
+      summarizeListedTranscripts(root, listing, builtInCatalog(), CoachConfig{});
+  for (std::size_t i = 0; i < analysed.size(); ++i) {
+    if (!analysed[i].ok()) {
+      error = listing[i].path + ": " + analysed[i].error();
+      return false;
+    }
+    summaries.push_back(std::move(analysed[i]).value());
   }
   json = toJson(historyReport(std::move(summaries), CoachConfig{}, now));
   return true;
@@ -36,11 +39,13 @@ bool history(std::int64_t now, const std::string& root, std::string& json, std::
 
 // The file as the live tracker would publish it after reading it whole, and its signals.
 bool live(std::int64_t now, const std::string& file, std::string& json, std::string& error) {
-  TranscriptFile transcript;
-  if (!readTranscriptFile(file, transcript, error)) return false;
-  const LiveSession session =
-      liveSession(file, transcript.info.size, parseTranscript(transcript.content),
-                  builtInCatalog(), CoachConfig{}, now);
+  Result<TranscriptFile> transcript = readTranscriptFile(file);
+  if (!transcript.ok()) {
+    error = transcript.error();
+    return false;
+  }
+  const LiveSession session = liveSession(file, transcript.value().info.size, transcript.value().parsed,
+                                          builtInCatalog(), CoachConfig{}, now);
   json = toJson(liveReport(session, now));
   return true;
 }

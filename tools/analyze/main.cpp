@@ -5,19 +5,21 @@
 //   tallywise-analyze events FILE       the ParsedTranscript
 //   tallywise-analyze history --now MS ROOT, live --now MS FILE: see clock_modes.h
 //
-// Summaries use the built-in catalog and the fixed coaching thresholds. A bad argument or an
-// unreadable file: one line on stderr and exit status 2.
+// Summaries use the built-in catalog and the fixed coaching thresholds, and are computed as the
+// app's native analysis computes them: each file read where it lies, the files over all cores.
+// A bad argument or an unreadable file: one line on stderr and exit status 2.
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "all_cores.h"
 #include "clock_modes.h"
 #include "model_catalog.h"
 #include "record_json.h"
-#include "session_summary.h"
+#include "transcript_analysis.h"
 #include "transcript_file.h"
-#include "transcript_parser.h"
 #include "turns.h"
 
 namespace tallywise {
@@ -27,26 +29,17 @@ constexpr int kUsageError = 2;
 
 struct Mode {
   std::string_view name;
-  bool manyFiles;
   // Prints the JSON for one file.
   std::string (*run)(const TranscriptFile& file);
 };
 
-std::string summary(const TranscriptFile& file) {
-  return toJson(summarizeTranscript(file.info, parseTranscript(file.content), builtInCatalog(),
-                                    CoachConfig{}));
-}
+std::string turns(const TranscriptFile& file) { return toJson(assembleTurns(file.parsed.events)); }
 
-std::string turns(const TranscriptFile& file) {
-  return toJson(assembleTurns(parseTranscript(file.content).events));
-}
+std::string events(const TranscriptFile& file) { return toJson(file.parsed); }
 
-std::string events(const TranscriptFile& file) { return toJson(parseTranscript(file.content)); }
-
-constexpr Mode kModes[] = {
-    {"summary", true, summary},
-    {"turns", false, turns},
-    {"events", false, events},
+constexpr Mode kSingleFileModes[] = {
+    {"turns", turns},
+    {"events", events},
 };
 
 void printLine(const std::string& json) {
@@ -57,6 +50,26 @@ void printLine(const std::string& json) {
 int fail(const std::string& message) {
   std::fprintf(stderr, "tallywise-analyze: %s\n", message.c_str());
   return kUsageError;
+}
+
+// One summary line per file, in argument order; the files are analysed together over all cores.
+int summaries(std::span<char*> files) {
+  const ModelList models = builtInCatalog();
+  std::vector<std::optional<Result<SessionSummary>>> results(files.size());
+  runOnAllCores(files.size(), [&](std::size_t i) {
+    Result<TranscriptInfo> entry = transcriptEntry(files[i]);
+    if (!entry.ok()) {
+      results[i] = Failure{entry.error()};
+      return;
+    }
+    Result<SessionSummary> summary = summarizeTranscriptFile(files[i], entry.value(), models, CoachConfig{});
+    results[i] = summary.ok() ? std::move(summary) : Failure{std::string(files[i]) + ": " + summary.error()};
+  });
+  for (const auto& result : results) {
+    if (!result->ok()) return fail(result->error());
+    printLine(toJson(result->value()));
+  }
+  return 0;
 }
 
 int run(std::span<char*> args) {
@@ -74,17 +87,13 @@ int run(std::span<char*> args) {
     return 0;
   }
   const auto files = args.subspan(1);
-  for (const Mode& mode : kModes) {
+  if (name == "summary") return files.empty() ? fail("summary needs FILE...") : summaries(files);
+  for (const Mode& mode : kSingleFileModes) {
     if (mode.name != name) continue;
-    if (files.empty() || (!mode.manyFiles && files.size() > 1)) {
-      return fail(std::string(name) + (mode.manyFiles ? " needs FILE..." : " needs one FILE"));
-    }
-    for (const char* path : files) {
-      TranscriptFile file;
-      std::string error;
-      if (!readTranscriptFile(path, file, error)) return fail(error);
-      printLine(mode.run(file));
-    }
+    if (files.size() != 1) return fail(std::string(name) + " needs one FILE");
+    Result<TranscriptFile> file = readTranscriptFile(files[0]);
+    if (!file.ok()) return fail(file.error());
+    printLine(mode.run(file.value()));
     return 0;
   }
   return fail("unknown mode: " + std::string(name));

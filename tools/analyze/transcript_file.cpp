@@ -7,32 +7,32 @@
 #include <filesystem>
 
 #include "file_time.h"
-#include "read_transcript.h"
+#include "transcript_analysis.h"
 #include "transcript_path.h"
 
 namespace tallywise {
 
-bool readTranscriptFile(const std::string& path, TranscriptFile& out, std::string& error) {
+Result<TranscriptInfo> transcriptEntry(const std::string& path) {
   struct stat status {};
-  if (stat(path.c_str(), &status) != 0) {
-    error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  Result<ReadChunk> chunk = readTranscriptFrom(path, 0);
-  if (!chunk.ok()) {
-    error = path + ": " + chunk.error();
-    return false;
-  }
+  if (stat(path.c_str(), &status) != 0) return Failure{path + ": " + std::strerror(errno)};
   // The project is read from the absolute path, so a file named relative to its own folder
   // still has one.
   std::error_code ignored;
-  out.info.path = path;
-  out.info.project = projectFromPath(std::filesystem::absolute(path, ignored).string());
-  out.info.sessionId = sessionIdFromPath(path);
-  out.info.size = static_cast<std::uint64_t>(status.st_size);
-  out.info.mtimeMs = millisecondsSinceEpoch(status.st_mtim);
-  out.content = std::move(chunk).value().content;
-  return true;
+  TranscriptInfo info;
+  info.path = path;
+  info.project = projectFromPath(std::filesystem::absolute(path, ignored).string());
+  info.sessionId = sessionIdFromPath(path);
+  info.size = static_cast<std::uint64_t>(status.st_size);
+  info.mtimeMs = millisecondsSinceEpoch(status.st_mtim);
+  return info;
+}
+
+Result<TranscriptFile> readTranscriptFile(const std::string& path) {
+  Result<TranscriptInfo> entry = transcriptEntry(path);
+  if (!entry.ok()) return Failure{entry.error()};
+  Result<ParsedTranscript> parsed = parseTranscriptFile(path);
+  if (!parsed.ok()) return Failure{path + ": " + parsed.error()};
+  return TranscriptFile{std::move(entry).value(), std::move(parsed).value()};
 }
 
 }  // namespace tallywise

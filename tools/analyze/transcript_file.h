@@ -1,20 +1,24 @@
 // A transcript file named on the command line, as the history scan would see it: its listing
-// entry and its text, read and decoded exactly as the host's read_from does.
+// entry and its parse result, read where it lies as the app's native analysis reads it.
 #pragma once
 
 #include <string>
 
 #include "records.h"
+#include "result.h"
 
 namespace tallywise {
 
+// The listing entry of the file at `path`: path as given, project and session id read from it
+// (transcript_path.h), size and time from the file. Fails with "path: reason".
+Result<TranscriptInfo> transcriptEntry(const std::string& path);
+
 struct TranscriptFile {
-  TranscriptInfo info;  // path as given, project and session id read from it (transcript_path.h)
-  std::string content;
+  TranscriptInfo info;
+  ParsedTranscript parsed;
 };
 
-// False with a one-line reason in `error` when the file cannot be read.
-[[nodiscard]] bool readTranscriptFile(const std::string& path, TranscriptFile& out,
-                                      std::string& error);
+// The file's entry and parse result. Fails with "path: reason".
+Result<TranscriptFile> readTranscriptFile(const std::string& path);
 
 }  // namespace tallywise

@@ -20,6 +20,12 @@ std::optional<std::string> checkArgument(std::string_view command, const ArgSpec
       // a plain non-negative integer is unsigned here.
       if (!found->is_number_unsigned()) return prefix + "must be a non-negative whole number";
       break;
+    case ArgKind::list:
+      if (!found->is_array()) return prefix + "must be a list";
+      break;
+    case ArgKind::record:
+      if (!found->is_object()) return prefix + "must be an object";
+      break;
   }
   return std::nullopt;
 }

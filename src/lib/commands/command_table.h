@@ -23,6 +23,8 @@ using EmitEvent = std::function<void(std::string_view event, const Json& payload
 enum class ArgKind {
   text,        // a JSON string
   byteOffset,  // a JSON integer from 0 to 2^64 - 1: no sign, no fraction, no exponent
+  list,        // a JSON array
+  record,      // a JSON object
 };
 
 struct ArgSpec {

@@ -4,7 +4,9 @@
 #include "list_transcripts.h"
 #include "projects_root.h"
 #include "read_transcript.h"
+#include "record_json.h"
 #include "resolve_transcript_path.h"
+#include "transcript_analysis.h"
 
 namespace tallywise {
 namespace {
@@ -36,12 +38,38 @@ CommandResult readFromCommand(const Json& args) {
   return reply;
 }
 
+// An argument the command table has checked for its JSON kind, read as the engine's record.
+template <class T>
+Result<T> engineArgument(const Json& args, const char* name, Result<T> (*read)(const JsonValue&)) {
+  Result<T> value = readJsonText(toJsonText(args[name]), read);
+  if (!value.ok()) return Failure{std::string("summarize_transcripts: argument \"") + name + "\": " + value.error()};
+  return value;
+}
+
+CommandResult summarizeTranscriptsCommand(const Json& args) {
+  Result<std::vector<TranscriptInfo>> entries = engineArgument(args, "entries", readRecordList<TranscriptInfo>);
+  if (!entries.ok()) return Failure{entries.error()};
+  Result<ModelList> models = engineArgument(args, "models", readRecordList<ModelPrice>);
+  if (!models.ok()) return Failure{models.error()};
+  Result<CoachConfig> config = engineArgument(args, "config", readRecord<CoachConfig>);
+  if (!config.ok()) return Failure{config.error()};
+  Json reply = Json::array();
+  for (Result<SessionSummary>& summary :
+       summarizeListedTranscripts(projectsRoot(), entries.value(), models.value(), config.value())) {
+    reply.push_back(summary.ok() ? Json::parse(toJson(summary.value())) : Json(summary.error()));
+  }
+  return reply;
+}
+
 }  // namespace
 
 std::vector<Command> transcriptCommands() {
   return {
       syncCommand("list_transcripts", {}, listTranscriptsCommand),
       syncCommand("read_from", {{"path", ArgKind::text}, {"offset", ArgKind::byteOffset}}, readFromCommand, "content"),
+      syncCommand("summarize_transcripts",
+                  {{"entries", ArgKind::list}, {"models", ArgKind::list}, {"config", ArgKind::record}},
+                  summarizeTranscriptsCommand),
   };
 }
 

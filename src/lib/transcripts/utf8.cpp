@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include <simdjson.h>
+
 namespace tallywise {
 namespace {
 
@@ -72,7 +74,11 @@ std::size_t firstIllFormed(const unsigned char* s, std::size_t size) {
 
 }  // namespace
 
+bool isWellFormedUtf8(std::string_view bytes) { return simdjson::validate_utf8(bytes.data(), bytes.size()); }
+
 std::string decodeUtf8Lossy(std::string bytes) {
+  // Nearly every transcript is well formed: the vectorised check settles it at memory speed.
+  if (isWellFormedUtf8(bytes)) return bytes;
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
   std::size_t at = firstIllFormed(s, size);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace tallywise {
 
@@ -10,5 +11,9 @@ namespace tallywise {
 // and line endings included, passes unchanged. Well-formed input is moved through without a
 // copy. Linear in the input; any thread.
 std::string decodeUtf8Lossy(std::string bytes);
+
+// Whether `bytes` is well-formed UTF-8 (decodeUtf8Lossy would pass it unchanged). Vectorised;
+// any thread.
+bool isWellFormedUtf8(std::string_view bytes);
 
 }  // namespace tallywise

@@ -1,0 +1,58 @@
+#include "transcript_analysis.h"
+
+#include <new>
+#include <optional>
+
+#include "all_cores.h"
+#include "resolve_transcript_path.h"
+#include "session_summary.h"
+#include "transcript_parser.h"
+#include "transcript_pieces.h"
+
+namespace tallywise {
+namespace {
+
+// Worded as the command layer words a failed allocation.
+constexpr const char* kOutOfMemory = "not enough memory";
+
+}  // namespace
+
+Result<ParsedTranscript> parseTranscriptFile(const std::string& path) {
+  // A failed allocation must not unwind through the worker threads: it costs this file only.
+  try {
+    ParsedTranscript parsed;
+    Result<std::uint64_t> read = readTranscriptPieces(path, [&](std::string_view piece) { parseTranscriptInto(piece, parsed); });
+    if (!read.ok()) return Failure{read.error()};
+    return parsed;
+  } catch (const std::bad_alloc&) {
+    return Failure{kOutOfMemory};
+  }
+}
+
+Result<SessionSummary> summarizeTranscriptFile(const std::string& path, const TranscriptInfo& entry,
+                                               const ModelList& models, const CoachConfig& config) {
+  Result<ParsedTranscript> parsed = parseTranscriptFile(path);
+  if (!parsed.ok()) return Failure{parsed.error()};
+  try {
+    return summarizeTranscript(entry, parsed.value(), models, config);
+  } catch (const std::bad_alloc&) {
+    return Failure{kOutOfMemory};
+  }
+}
+
+std::vector<Result<SessionSummary>> summarizeListedTranscripts(const std::string& root,
+                                                               const std::vector<TranscriptInfo>& entries,
+                                                               const ModelList& models, const CoachConfig& config) {
+  std::vector<std::optional<Result<SessionSummary>>> slots(entries.size());
+  runOnAllCores(entries.size(), [&](std::size_t i) {
+    const Result<std::string> path = resolveTranscriptPath(root, entries[i].path);
+    slots[i] = path.ok() ? summarizeTranscriptFile(path.value(), entries[i], models, config)
+                         : Result<SessionSummary>(Failure{path.error()});
+  });
+  std::vector<Result<SessionSummary>> summaries;
+  summaries.reserve(slots.size());
+  for (auto& slot : slots) summaries.push_back(std::move(*slot));
+  return summaries;
+}
+
+}  // namespace tallywise

@@ -1,0 +1,31 @@
+// The engine's analysis of transcript files, read where they lie: the same records engine.wasm
+// computes from read_from's text, without carrying the text anywhere.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "records.h"
+#include "result.h"
+
+namespace tallywise {
+
+// The parse result of the whole file at `path` (no path guard), read in pieces of complete
+// lines, so memory holds its events and one piece. Fails with the text read_from gives for a
+// failed read. Any thread.
+Result<ParsedTranscript> parseTranscriptFile(const std::string& path);
+
+// The summary of `entry`'s transcript as the history scan builds it from read_from's text at
+// offset 0, read from `path` (no path guard). Any thread.
+Result<SessionSummary> summarizeTranscriptFile(const std::string& path, const TranscriptInfo& entry,
+                                               const ModelList& models, const CoachConfig& config);
+
+// The summaries of the listed transcripts under the projects root `root`, in the order given,
+// over all cores; an entry whose path the guard refuses or whose read fails gets read_from's
+// error text for that path instead. Memory stays bounded by a piece and a parse result per
+// core, whatever the files' sizes. Any thread.
+std::vector<Result<SessionSummary>> summarizeListedTranscripts(const std::string& root,
+                                                               const std::vector<TranscriptInfo>& entries,
+                                                               const ModelList& models, const CoachConfig& config);
+
+}  // namespace tallywise

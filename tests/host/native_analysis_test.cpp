@@ -1,0 +1,139 @@
+// The engine run where the transcripts lie gives what it gives over read_from's text.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "model_catalog.h"
+#include "os_error.h"
+#include "record_json.h"
+#include "session_summary.h"
+#include "temp_home.h"
+#include "transcript_commands.h"
+#include "transcript_parser.h"
+#include "transcript_pieces.h"
+#include "utf8.h"
+
+namespace tallywise {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempHome;
+
+const std::string kPrompt = R"({"type":"user","message":{"role":"user","content":"Fix the caf\xC3\xA9 page"},"timestamp":"2025-06-01T12:00:00.000Z"})";
+const std::string kAnswer =
+    R"({"type":"assistant","message":{"role":"assistant","model":"claude-sonnet-4-5","id":"m1","usage":{"input_tokens":10,"output_tokens":20,"cache_read_input_tokens":3000,"cache_creation_input_tokens":500}},"timestamp":"2025-06-01T12:00:05.000Z"})";
+
+// Transcripts that test the byte handling: the decoded text, not the raw bytes, is what the
+// engine sees, and how the file is cut into pieces must not show.
+const struct {
+  const char* name;
+  std::string bytes;
+} kTranscripts[] = {
+    {"plain", kPrompt + "\n" + kAnswer + "\n"},
+    {"byte-order mark", "\xEF\xBB\xBF" + kPrompt + "\n" + kAnswer + "\n"},
+    {"CRLF line ends", kPrompt + "\r\n" + kAnswer + "\r\n"},
+    {"last line without a line feed", kPrompt + "\n" + kAnswer},
+    {"invalid UTF-8 in a prompt", R"({"type":"user","message":{"role":"user","content":"bad )" "\xC3\x28\xFF\xE2\x82" R"( bytes"},"timestamp":"2025-06-01T12:00:00.000Z"})" "\n" + kAnswer + "\n"},
+    {"a character cut at the end", kPrompt + "\n" + kAnswer + "\n\xE2\x82"},
+    {"empty", ""},
+};
+
+TEST(TranscriptPieces, JoinToReadFromsTextInCompleteLinesWhateverThePieceSize) {
+  TempHome home;
+  for (const auto& t : kTranscripts) {
+    const fs::path file = home.write(fs::path("p") / (std::string(t.name) + ".jsonl"), t.bytes);
+    // 7 bytes is shorter than every line, so pieces must grow; 64 cuts between lines.
+    for (std::size_t pieceBytes : {std::size_t{7}, std::size_t{64}, kTranscriptPieceBytes}) {
+      std::vector<std::string> pieces;
+      const Result<std::uint64_t> read =
+          readTranscriptPieces(file, [&](std::string_view piece) { pieces.emplace_back(piece); }, pieceBytes);
+      ASSERT_TRUE(read.ok()) << t.name << ": " << read.error();
+      EXPECT_EQ(read.value(), t.bytes.size()) << t.name;
+      std::string joined;
+      for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (i + 1 < pieces.size()) EXPECT_TRUE(pieces[i].ends_with('\n')) << t.name << " piece " << i;
+        joined += pieces[i];
+      }
+      EXPECT_EQ(joined, decodeUtf8Lossy(t.bytes)) << t.name << " in pieces of " << pieceBytes;
+    }
+  }
+}
+
+TEST(TranscriptPieces, FailAsReadFromFailsOnAFolderAndAPipe) {
+  TempHome home;
+  fs::create_directories(home.dir() / "p");
+  const fs::path pipe = home.dir() / "p" / "pipe.jsonl";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const auto ignore = [](std::string_view) {};
+  const Result<std::uint64_t> folder = readTranscriptPieces(home.dir() / "p", ignore);
+  ASSERT_FALSE(folder.ok());
+  EXPECT_EQ(folder.error(), describeOsError(EISDIR));
+  const Result<std::uint64_t> piped = readTranscriptPieces(pipe, ignore);
+  ASSERT_FALSE(piped.ok());
+  EXPECT_EQ(piped.error(), describeOsError(ESPIPE));
+}
+
+CommandResult run(std::string_view name, const Json& args) {
+  CommandTable table;
+  for (Command& command : transcriptCommands()) table.add(std::move(command));
+  std::optional<CommandResult> outcome;
+  table.invoke(name, toJsonText(args), [&](CommandResult result) { outcome = std::move(result); });
+  return outcome.value_or(Failure{"no reply"});
+}
+
+Json modelsJson() { return Json::parse(toJson(builtInCatalog())); }
+Json configJson() { return Json::parse(toJson(CoachConfig{})); }
+
+TEST(SummarizeTranscripts, GivesPerEntryTheSummaryOfReadFromsTextOrReadFromsError) {
+  TempHome home;
+  for (const auto& t : kTranscripts) home.write(fs::path(".claude/projects/p") / (std::string(t.name) + ".jsonl"), t.bytes);
+  home.write("outside.jsonl", kPrompt + "\n");
+  const CommandResult listed = run("list_transcripts", Json::object());
+  ASSERT_TRUE(listed.ok());
+  Json entries = listed.value();
+  ASSERT_EQ(entries.size(), std::size(kTranscripts));
+  entries.push_back(Json{{"path", (home.dir() / "outside.jsonl").string()}, {"project", "p"}, {"sessionId", "outside"}, {"size", 1}, {"mtimeMs", 2}});
+  entries.push_back(Json{{"path", (home.projects() / "p" / "gone.jsonl").string()}, {"project", "p"}, {"sessionId", "gone"}, {"size", 1}, {"mtimeMs", 2}});
+
+  const CommandResult summaries = run("summarize_transcripts", Json{{"entries", entries}, {"models", modelsJson()}, {"config", configJson()}});
+  ASSERT_TRUE(summaries.ok()) << summaries.error();
+  ASSERT_EQ(summaries.value().size(), entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const CommandResult read = run("read_from", Json{{"path", entries[i]["path"]}, {"offset", 0}});
+    const Json& got = summaries.value()[i];
+    if (!read.ok()) {
+      EXPECT_EQ(got, Json(read.error())) << entries[i]["path"];
+      continue;
+    }
+    const TranscriptInfo entry = readJsonText(toJsonText(entries[i]), readRecord<TranscriptInfo>).value();
+    const SessionSummary expected = summarizeTranscript(entry, parseTranscript(read.value()["content"].get<std::string>()),
+                                                        builtInCatalog(), CoachConfig{});
+    EXPECT_EQ(toJsonText(got), toJson(expected)) << entries[i]["path"];
+  }
+  EXPECT_TRUE(summaries.value().back().get<std::string>().starts_with("path not found: "));
+}
+
+TEST(SummarizeTranscripts, RefusesArgumentsThatAreNotItsRecords) {
+  TempHome home;
+  const struct {
+    Json args;
+    std::string error;
+  } cases[] = {
+      {Json{{"entries", "x"}, {"models", modelsJson()}, {"config", configJson()}},
+       "summarize_transcripts: argument \"entries\" must be a list"},
+      {Json{{"entries", Json::array({Json{{"path", 1}}})}, {"models", modelsJson()}, {"config", configJson()}},
+       "summarize_transcripts: argument \"entries\": "},
+      {Json{{"entries", Json::array()}, {"models", modelsJson()}, {"config", Json::array()}},
+       "summarize_transcripts: argument \"config\" must be an object"},
+  };
+  for (const auto& c : cases) {
+    const CommandResult result = run("summarize_transcripts", c.args);
+    ASSERT_FALSE(result.ok()) << c.error;
+    EXPECT_TRUE(result.error().starts_with(c.error)) << result.error();
+  }
+}
+
+}  // namespace
+}  // namespace tallywise
