@@ -24,6 +24,8 @@ const RAW_TEXT_HEADER = 'X-Tallywise-Raw-Text';
 const TEXT_MEMBER_HEADER = 'X-Tallywise-Text-Member';
 const RESULT_HEADER = 'X-Tallywise-Result';
 
+const utf8 = new TextDecoder('utf-8', { ignoreBOM: true });
+
 function inApp(): boolean {
   return window.location.protocol === APP_SCHEME;
 }
@@ -58,7 +60,8 @@ export async function invoke<T>(command: string, args: Record<string, unknown> =
     status = response.status;
     textMember = response.headers.get(TEXT_MEMBER_HEADER);
     rest = response.headers.get(RESULT_HEADER);
-    text = await response.text();
+    // Not response.text(): it drops a leading byte-order mark, which read_from's content keeps.
+    text = utf8.decode(await response.arrayBuffer());
   } catch (error) {
     throw `could not reach the host: ${describe(error)}`;
   }

@@ -7,7 +7,7 @@ import { failureText } from './frame/failureText';
 import { createFrameModel } from './frame/frameModel';
 import { createAnalysisCache } from './history/analysisCache';
 import { createTranscriptBackend } from './history/transcriptBackend';
-import { listen } from './host';
+import { invoke, listen } from './host';
 
 const root = document.getElementById('app');
 if (root === null) throw new Error('the page has no #app element');
@@ -29,6 +29,15 @@ function boot(): void {
           listen<null>('check-updates', callback).catch(() => undefined);
         },
         now: Date.now,
+        onScanShown: (tally, startedAt) => {
+          // Shown once the browser has drawn the frame that holds the result.
+          requestAnimationFrame(() =>
+            setTimeout(() => {
+              const ms = Math.round(performance.now() - startedAt);
+              invoke<null>('log_scan', { ...tally, ms }).catch(() => {});
+            }, 0),
+          );
+        },
       });
       render(<App model={model} engine={loaded} />, page);
       model.start();

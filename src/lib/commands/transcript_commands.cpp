@@ -6,6 +6,7 @@
 #include "read_transcript.h"
 #include "record_json.h"
 #include "resolve_transcript_path.h"
+#include "scan_log.h"
 #include "transcript_analysis.h"
 
 namespace tallywise {
@@ -70,6 +71,7 @@ std::vector<Command> transcriptCommands() {
       syncCommand("summarize_transcripts",
                   {{"entries", ArgKind::list}, {"models", ArgKind::list}, {"config", ArgKind::record}},
                   summarizeTranscriptsCommand),
+      scanLogCommand(),
   };
 }
 

@@ -14,7 +14,7 @@ namespace tallywise {
 // summarize_transcripts (entries: TranscriptInfo list, models: model list, config: CoachConfig):
 // per entry, in order, the SessionSummary the history scan would build from read_from's text,
 // or read_from's error text for that path; the files are analysed where they lie, over all
-// cores, without their text crossing to the page.
+// cores, without their text crossing to the page. log_scan: see scan_log.h.
 std::vector<Command> transcriptCommands();
 
 // app_version (no arguments): the version text, e.g. "0.2.3".

@@ -17,7 +17,7 @@ export function ContentArea({ model }: { model: FrameModel }) {
     case 'error':
       return <ErrorPanel text={model.loadError.value ?? ''} />;
     case 'loading':
-      return <LoadingPanel />;
+      return <LoadingPanel progress={model.progress.value} />;
     case 'empty':
       return <EmptyHistoryPanel />;
     case 'view':

@@ -43,6 +43,7 @@ function setup(overrides: Partial<FrameDeps> = {}) {
       requestCheck = callback;
     },
     now: () => 42,
+    onScanShown: () => {},
     ...overrides,
   };
   const model = createFrameModel(deps);

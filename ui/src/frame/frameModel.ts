@@ -1,6 +1,6 @@
 import { batch, computed, signal, type ReadonlySignal } from '@preact/signals';
 import type { AnalysisCache } from '../history/analysisCache';
-import { HistoryScanner } from '../history/historyScanner';
+import { HistoryScanner, type ScanTally } from '../history/historyScanner';
 import type { TranscriptBackend } from '../history/transcriptBackend';
 import { LiveTracker } from '../live/liveTracker';
 import type { Finding, HistoryReport, LiveSession, SessionSummary } from '../records';
@@ -11,16 +11,27 @@ import { failureText } from './failureText';
 import type { ViewKey } from './tabs';
 
 /** What the frame needs of the engine. */
-export type FrameEngine = Pick<Engine, 'coachConfig' | 'builtInModels' | 'analysisKey' | 'summarize' | 'openTranscript'>;
+export type FrameEngine = Pick<Engine, 'coachConfig' | 'builtInModels' | 'analysisKey' | 'openTranscript'>;
 
 /** The coaching the frame runs over each successful scan. */
 export type FrameCoaching = Pick<Coaching, 'historyReport' | 'gradeText'>;
+
+/** How far the running scan is, in files. */
+export interface ScanCount {
+  done: number;
+  total: number;
+}
+
+// A scan that ends sooner shows no count: it would only flicker.
+const PROGRESS_DELAY_MS = 250;
 
 export interface FrameDeps {
   backend: TranscriptBackend;
   cache: AnalysisCache;
   engine: FrameEngine;
   coaching: FrameCoaching;
+  /** Told of every scan whose result is about to be drawn, with its start (performance.now()). */
+  onScanShown(tally: ScanTally, startedAt: number): void;
   /** Subscribes to the tray's "check for updates" request. */
   onCheckUpdatesRequested(callback: () => void): void;
   now(): number;
@@ -41,6 +52,8 @@ export interface FrameModel {
   readonly hygieneGrade: ReadonlySignal<string>;
   /** A scan is running, or the first one has not finished. */
   readonly loading: ReadonlySignal<boolean>;
+  /** How far the latest scan is, once it has run for a quarter second; null otherwise. */
+  readonly progress: ReadonlySignal<ScanCount | null>;
   /** The last scan's failure text. */
   readonly loadError: ReadonlySignal<string | null>;
   /** The live tracker's latest list: main sessions first, then subagents, latest first in each. */
@@ -78,6 +91,7 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
   const hygieneGrade = signal(deps.coaching.gradeText(null));
   const loading = signal(true);
   const loadError = signal<string | null>(null);
+  const progress = signal<ScanCount | null>(null);
   const live = signal<LiveSession[]>([]);
   const tracker = new LiveTracker({
     backend: deps.backend,
@@ -104,22 +118,38 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
     // The scan keeps the model list as it is now, whatever a view edits meanwhile.
     const models = settings.value.models.map((row) => ({ ...row }));
     const { coachConfig } = deps.engine;
+    const started = performance.now();
     const scanner = new HistoryScanner(deps.backend, deps.cache, models, coachConfig, deps.engine);
+    let count: ScanCount = { done: 0, total: 0 };
+    let revealed = false;
+    progress.value = null;
+    const reveal = setTimeout(() => {
+      revealed = true;
+      if (scan === latestScan) progress.value = count;
+    }, PROGRESS_DELAY_MS);
+    let shown = false;
     try {
-      const all = await scanner.loadAll();
+      const all = await scanner.loadAll((done, total) => {
+        count = { done, total };
+        if (revealed && scan === latestScan) progress.value = count;
+      });
       if (scan === latestScan) {
         const coached = deps.coaching.historyReport(all, coachConfig, deps.now());
         batch(() => {
           report.value = coached;
           hygieneGrade.value = deps.coaching.gradeText(coached.hygiene);
         });
+        shown = true;
       }
     } catch (failure) {
       if (scan === latestScan) loadError.value = failureText(failure);
     } finally {
+      clearTimeout(reveal);
+      if (scan === latestScan) progress.value = null;
       scansRunning--;
       loading.value = scansRunning > 0;
     }
+    if (shown && !loading.value) deps.onScanShown(scanner.tally, started);
   }
 
   return {
@@ -131,6 +161,7 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
     hygiene: computed(() => report.value.hygiene),
     hygieneGrade,
     loading,
+    progress,
     loadError,
     live,
     backend: deps.backend,

@@ -5,12 +5,20 @@
 const DATABASE = 'keyval-store';
 const STORE = 'keyval';
 
-/** The store as every history scan sees it: exactly these two operations. */
+/**
+ * The store as every history scan sees it. Beside one value's `get` and `set`, a scan reads
+ * all its records in one transaction and writes each batch of new ones in one, since every
+ * transaction costs about half a millisecond whatever it holds.
+ */
 export interface AnalysisCache {
   /** The value under `key`, or undefined when there is none. */
   get(key: string): Promise<unknown>;
   /** Puts `value` under `key`; resolves once the write has completed. */
   set(key: string, value: unknown): Promise<void>;
+  /** The values under `keys`, in their order (undefined where there is none), read in one transaction. */
+  getMany(keys: readonly string[]): Promise<unknown[]>;
+  /** Puts each [key, value] in one transaction; resolves once it has completed. */
+  setMany(entries: readonly (readonly [string, unknown])[]): Promise<void>;
 }
 
 function requestResult<T>(request: IDBRequest<T>): Promise<T> {
@@ -59,17 +67,27 @@ export function createAnalysisCache(factory: IDBFactory = indexedDB): AnalysisCa
     }
   }
 
+  async function getMany(keys: readonly string[]): Promise<unknown[]> {
+    if (keys.length === 0) return [];
+    const store = (await transaction('readonly')).objectStore(STORE);
+    return Promise.all(keys.map((key) => requestResult(store.get(key))));
+  }
+
+  async function setMany(entries: readonly (readonly [string, unknown])[]): Promise<void> {
+    if (entries.length === 0) return;
+    const write = await transaction('readwrite');
+    const store = write.objectStore(STORE);
+    for (const [key, value] of entries) store.put(value, key);
+    await new Promise<void>((resolve, reject) => {
+      write.oncomplete = () => resolve();
+      write.onabort = () => reject(write.error ?? new Error('the store write was aborted'));
+    });
+  }
+
   return {
-    async get(key) {
-      return requestResult((await transaction('readonly')).objectStore(STORE).get(key));
-    },
-    async set(key, value) {
-      const write = await transaction('readwrite');
-      write.objectStore(STORE).put(value, key);
-      await new Promise<void>((resolve, reject) => {
-        write.oncomplete = () => resolve();
-        write.onabort = () => reject(write.error ?? new Error('the store write was aborted'));
-      });
-    },
+    get: async (key) => (await getMany([key]))[0],
+    set: (key, value) => setMany([[key, value]]),
+    getMany,
+    setMany,
   };
 }

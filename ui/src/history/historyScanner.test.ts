@@ -27,12 +27,13 @@ function setup() {
 }
 
 describe('HistoryScanner.loadAll', () => {
-  it('analyses a new file from offset 0, stores it, and serves it from the store next time', async () => {
+  it('has the host analyse a new file, stores it, and serves it from the store next time', async () => {
     const { history, kv, scan } = setup();
     const path = history.write('p', 'a', transcriptText(500, 3));
 
     const first = await scan();
-    expect(history.reads).toEqual([`${path}@0`]);
+    expect(history.analysed).toEqual([path]);
+    expect(history.reads).toEqual([]);
     expect(first.map((s) => [s.sessionId, s.startTs, s.turnCount])).toEqual([['a', 500, 3]]);
     expect(await kv.get(recordKey(path))).toEqual({
       analysisKey: JSON.stringify({ models: [row], config }),
@@ -40,29 +41,29 @@ describe('HistoryScanner.loadAll', () => {
     });
 
     expect(await scan()).toEqual(first);
-    expect(history.reads).toHaveLength(1);
+    expect(history.analysed).toHaveLength(1);
   });
 
   it.each([
     ['its size changed', (h: ReturnType<typeof fakeHistory>) => h.write('p', 'a', transcriptText(500, 4))],
     ['its modification time changed', (h: ReturnType<typeof fakeHistory>) => h.write('p', 'a', transcriptText(500), 2_000)],
-  ])('reads a file whole again when %s', async (_, change) => {
+  ])('analyses a file whole again when %s', async (_, change) => {
     const { history, scan } = setup();
     const path = history.write('p', 'a', transcriptText(500));
     await scan();
     change(history);
     const [summary] = await scan();
-    expect(history.reads).toEqual([`${path}@0`, `${path}@0`]);
+    expect(history.analysed).toEqual([path, path]);
     expect(summary).toMatchObject({ fileSize: (await history.listTranscripts())[0].size });
   });
 
-  it('reads every file again under another model list and rewrites its record', async () => {
+  it('analyses every file again under another model list and rewrites its record', async () => {
     const { history, kv, scan } = setup();
     const path = history.write('p', 'a', transcriptText(500));
     await scan();
     const repriced = [{ ...row, outputPerMTok: 30 }];
     await scan(repriced);
-    expect(history.reads).toHaveLength(2);
+    expect(history.analysed).toHaveLength(2);
     expect(await kv.get(recordKey(path))).toMatchObject({
       analysisKey: JSON.stringify({ models: repriced, config }),
     });
@@ -87,7 +88,7 @@ describe('HistoryScanner.loadAll', () => {
     await kv.set(recordKey(path), stored(good));
 
     const [summary] = await scan();
-    expect(history.reads).toEqual(replaced ? [`${path}@0`] : []);
+    expect(history.analysed).toEqual(replaced ? [path] : []);
     expect(await kv.get(recordKey(path))).toEqual({ analysisKey: good.analysisKey, summary });
   });
 
@@ -96,26 +97,52 @@ describe('HistoryScanner.loadAll', () => {
     const untouchable: AnalysisCache = {
       get: () => Promise.reject(new Error('store read')),
       set: () => Promise.reject(new Error('store write')),
+      getMany: () => Promise.reject(new Error('store read')),
+      setMany: () => Promise.reject(new Error('store write')),
     };
     expect(await scan([row], untouchable)).toEqual([]);
   });
 
-  it('fails as a whole with the failing read, keeping the records written before it', async () => {
+  it('fails as a whole with the first failing file, keeping the records before it', async () => {
     const { history, kv, scan } = setup();
     const first = history.write('p', 'a', transcriptText(100));
     const refused = history.write('p', 'b', transcriptText(200));
-    history.write('p', 'c', transcriptText(300));
     history.refuse(refused, 'path is outside the Claude projects directory');
+    const missing = history.write('p', 'c', transcriptText(300));
+    history.refuse(missing, 'path not found: No such file or directory');
+    const last = history.write('p', 'd', transcriptText(400));
 
     await expect(scan()).rejects.toBe('path is outside the Claude projects directory');
-    expect(history.reads).toEqual([`${first}@0`, `${refused}@0`]);
     expect(await kv.get(recordKey(first))).toBeDefined();
+    expect(await kv.get(recordKey(last))).toBeUndefined();
+  });
+
+  it('reads the store once, has the misses analysed in one batch and writes them in one', async () => {
+    const { history, kv, scan } = setup();
+    history.write('p', 'a', transcriptText(100));
+    await scan();
+    history.write('p', 'b', transcriptText(200));
+    history.write('p', 'c', transcriptText(300));
+    const calls: string[] = [];
+    const counted: AnalysisCache = {
+      ...kv,
+      getMany: (keys) => (calls.push(`getMany ${keys.length}`), kv.getMany(keys)),
+      setMany: (entries) => (calls.push(`setMany ${entries.length}`), kv.setMany(entries)),
+    };
+    const progress: number[][] = [];
+    const summaries = await new HistoryScanner(history, counted, [row], config, fakeAnalyser).loadAll((done, total) =>
+      progress.push([done, total]),
+    );
+    expect(summaries.map((s) => s.sessionId)).toEqual(['a', 'b', 'c']);
+    expect(calls).toEqual(['getMany 3', 'setMany 2']);
+    expect(history.batches).toEqual([1, 2]);
+    expect(progress).toEqual([[1, 3], [3, 3]]);
   });
 
   it('fails as a whole when the store refuses a write', async () => {
     const { history, kv, scan } = setup();
     history.write('p', 'a', transcriptText(100));
-    const failing: AnalysisCache = { get: kv.get, set: () => Promise.reject(new Error('QuotaExceededError')) };
+    const failing: AnalysisCache = { ...kv, setMany: () => Promise.reject(new Error('QuotaExceededError')) };
     await expect(scan([row], failing)).rejects.toThrow('QuotaExceededError');
   });
 });

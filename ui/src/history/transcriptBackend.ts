@@ -1,5 +1,5 @@
 import { invoke, listen } from '../host';
-import type { ReadChunk, TranscriptInfo } from '../records';
+import type { CoachConfig, ModelPrice, ReadChunk, SessionSummary, TranscriptInfo } from '../records';
 
 /** What the host reports when a transcript below the projects folder changes. */
 export interface TranscriptChange {
@@ -13,6 +13,16 @@ export interface TranscriptBackend {
   /** The file's text from the byte `offset` to its end; rejects with the host's error text. */
   readFrom(path: string, offset: number): Promise<ReadChunk>;
   /**
+   * Per entry, in order, the summary the host's engine builds from the whole file under
+   * `models` and `config`, or read_from's error text for that file. The text never leaves the
+   * host.
+   */
+  summarizeTranscripts(
+    entries: readonly TranscriptInfo[],
+    models: readonly ModelPrice[],
+    config: CoachConfig,
+  ): Promise<(SessionSummary | string)[]>;
+  /**
    * Hands every "transcript-changed" payload to `onChange`, then asks the host to start
    * watching; resolves once the host watches.
    */
@@ -23,6 +33,8 @@ export function createTranscriptBackend(): TranscriptBackend {
   return {
     listTranscripts: () => invoke<TranscriptInfo[]>('list_transcripts'),
     readFrom: (path, offset) => invoke<ReadChunk>('read_from', { path, offset }),
+    summarizeTranscripts: (entries, models, config) =>
+      invoke<(SessionSummary | string)[]>('summarize_transcripts', { entries, models, config }),
     async startWatch(onChange) {
       // Subscribing first, and live, means no change after the watch starts goes unreported.
       await listen<TranscriptChange>('transcript-changed', onChange);

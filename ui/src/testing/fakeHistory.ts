@@ -1,5 +1,6 @@
 // Test doubles for the history scan: a projects folder held in memory behind the backend
-// interface, and an analyser that reads a transcript's start time from its text.
+// interface, whose stand-in for the host's engine reads a transcript's start time from its
+// text, and the page engine's analysis key.
 import type { TranscriptBackend } from '../history/transcriptBackend';
 import type { TranscriptAnalyser } from '../history/historyScanner';
 import type { ReadChunk, SessionSummary, TranscriptInfo } from '../records';
@@ -50,15 +51,23 @@ export interface FakeHistory extends TranscriptBackend {
   refuse(path: string, text: string): void;
   /** Every read_from so far, as path@offset. */
   readonly reads: string[];
+  /** Every file summarize_transcripts analysed so far, by path. */
+  readonly analysed: string[];
+  /** The entry count of each summarize_transcripts call so far. */
+  readonly batches: number[];
 }
 
 export function fakeHistory(): FakeHistory {
   const files = new Map<string, { info: TranscriptInfo; content: string }>();
   const refusals = new Map<string, string>();
   const reads: string[] = [];
+  const analysed: string[] = [];
+  const batches: number[] = [];
   const utf8 = new TextEncoder();
   return {
     reads,
+    analysed,
+    batches,
     write(project, sessionId, content, mtimeMs = 1_000) {
       const path = `/home/u/.claude/projects/${project}/${sessionId}.jsonl`;
       files.set(path, { info: { path, project, sessionId, size: utf8.encode(content).length, mtimeMs }, content });
@@ -79,25 +88,35 @@ export function fakeHistory(): FakeHistory {
       const rest = utf8.encode(file.content).subarray(offset);
       return { content: new TextDecoder().decode(rest), nextOffset: offset + rest.length };
     },
+    async summarizeTranscripts(entries) {
+      batches.push(entries.length);
+      return entries.map((entry) => {
+        analysed.push(entry.path);
+        const file = files.get(entry.path);
+        return refusals.get(entry.path) ?? (file === undefined ? 'path not found: No such file or directory' : summarizeText(file.content, entry));
+      });
+    },
     async startWatch() {},
   };
 }
 
-/** Summarises a transcriptText: its first line gives the start and entrypoint, its lines are the turns. */
+/** The page engine's analysis key, as the engine writes it. */
 export const fakeAnalyser: TranscriptAnalyser = {
   analysisKey: (models, config) => JSON.stringify({ models, config }),
-  summarize(content, entry) {
-    const lines = content.split('\n').filter((line) => line !== '');
-    const first = lines.length === 0 ? { ts: 0, entrypoint: null } : (JSON.parse(lines[0]) as { ts: number; entrypoint: string });
-    return summaryFixture({
-      entrypoint: first.entrypoint,
-      sessionId: entry.sessionId,
-      project: entry.project,
-      path: entry.path,
-      startTs: first.ts,
-      turnCount: lines.length,
-      fileSize: entry.size,
-      mtimeMs: entry.mtimeMs,
-    });
-  },
 };
+
+/** Summarises a transcriptText: its first line gives the start and entrypoint, its lines are the turns. */
+export function summarizeText(content: string, entry: TranscriptInfo): SessionSummary {
+  const lines = content.split('\n').filter((line) => line !== '');
+  const first = lines.length === 0 ? { ts: 0, entrypoint: null } : (JSON.parse(lines[0]) as { ts: number; entrypoint: string });
+  return summaryFixture({
+    entrypoint: first.entrypoint,
+    sessionId: entry.sessionId,
+    project: entry.project,
+    path: entry.path,
+    startTs: first.ts,
+    turnCount: lines.length,
+    fileSize: entry.size,
+    mtimeMs: entry.mtimeMs,
+  });
+}
