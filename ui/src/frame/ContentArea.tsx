@@ -3,6 +3,7 @@ import { EmptyHistoryPanel } from './EmptyHistoryPanel';
 import { ErrorPanel } from './ErrorPanel';
 import type { FrameModel } from './frameModel';
 import { LoadingPanel } from './LoadingPanel';
+import { SkippedNotice } from './SkippedNotice';
 import { TabView } from './TabView';
 
 /** The error, loading or empty-history panel, or else the selected tab's view. */
@@ -19,9 +20,19 @@ export function ContentArea({ model }: { model: FrameModel }) {
     case 'loading':
       return <LoadingPanel progress={model.progress.value} />;
     case 'empty':
-      return <EmptyHistoryPanel />;
+      return (
+        <>
+          <SkippedNotice skipped={model.skipped.value} />
+          <EmptyHistoryPanel />
+        </>
+      );
     case 'view':
       // Keyed by tab, so switching tabs discards the old view and its own state.
-      return <TabView key={model.view.value} model={model} />;
+      return (
+        <>
+          <SkippedNotice skipped={model.skipped.value} />
+          <TabView key={model.view.value} model={model} />
+        </>
+      );
   }
 }

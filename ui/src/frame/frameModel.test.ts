@@ -97,21 +97,25 @@ describe('frame model', () => {
     expect(model.settings.value).toMatchObject({ showCost: false, showSubagents: true, models: catalog });
   });
 
-  it('shows a failed scan by its text, keeps the last results, and clears the error on the next scan', async () => {
+  it('names a file it could not read beside the others, and shows a failed scan by its text keeping the last results', async () => {
     const { history, model } = setup();
     history.write('p', 'a', transcriptText(100));
-    await model.rescan();
     const broken = history.write('p', 'b', transcriptText(200));
     history.refuse(broken, 'path is outside the Claude projects directory');
-
     await model.rescan();
-    expect(model.loadError.value).toBe('path is outside the Claude projects directory');
+    expect(ids(model)).toEqual(['a']);
+    expect(model.skipped.value).toEqual([{ path: broken, reason: 'path is outside the Claude projects directory' }]);
+
+    history.write('p', 'c', transcriptText(300));
+    history.summarizeTranscripts = () => Promise.reject('could not reach the host: gone');
+    await model.rescan();
+    expect(model.loadError.value).toBe('could not reach the host: gone');
     expect(ids(model)).toEqual(['a']);
 
     const next = model.rescan();
     expect([model.loadError.value, model.loading.value]).toEqual([null, true]);
     await next;
-    expect(model.loadError.value).toBe('path is outside the Claude projects directory');
+    expect(model.loadError.value).toBe('could not reach the host: gone');
   });
 
   it('shows only the latest scan when scans overlap, loading until none runs', async () => {

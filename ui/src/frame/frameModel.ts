@@ -1,6 +1,6 @@
 import { batch, computed, signal, type ReadonlySignal } from '@preact/signals';
 import type { AnalysisCache } from '../history/analysisCache';
-import { HistoryScanner, type ScanTally } from '../history/historyScanner';
+import { HistoryScanner, type ScanTally, type SkippedFile } from '../history/historyScanner';
 import type { TranscriptBackend } from '../history/transcriptBackend';
 import { LiveTracker } from '../live/liveTracker';
 import type { Finding, HistoryReport, LiveSession, SessionSummary } from '../records';
@@ -54,6 +54,8 @@ export interface FrameModel {
   readonly loading: ReadonlySignal<boolean>;
   /** How far the latest scan is, once it has run for a quarter second; null otherwise. */
   readonly progress: ReadonlySignal<ScanCount | null>;
+  /** The files the last successful scan could not read, with the reasons. */
+  readonly skipped: ReadonlySignal<SkippedFile[]>;
   /** The last scan's failure text. */
   readonly loadError: ReadonlySignal<string | null>;
   /** The live tracker's latest list: main sessions first, then subagents, latest first in each. */
@@ -92,6 +94,7 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
   const loading = signal(true);
   const loadError = signal<string | null>(null);
   const progress = signal<ScanCount | null>(null);
+  const skipped = signal<SkippedFile[]>([]);
   const live = signal<LiveSession[]>([]);
   const tracker = new LiveTracker({
     backend: deps.backend,
@@ -137,6 +140,7 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
         const coached = deps.coaching.historyReport(all, coachConfig, deps.now());
         batch(() => {
           report.value = coached;
+          skipped.value = scanner.skipped;
           hygieneGrade.value = deps.coaching.gradeText(coached.hygiene);
         });
         shown = true;
@@ -162,6 +166,7 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
     hygieneGrade,
     loading,
     progress,
+    skipped,
     loadError,
     live,
     backend: deps.backend,

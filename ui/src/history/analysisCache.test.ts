@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { IDBFactory, forceCloseDatabase } from 'fake-indexeddb';
-import { createAnalysisCache } from './analysisCache';
+import { CACHE_OFF, createAnalysisCache } from './analysisCache';
 
 // The package declares the parameter as the database class rather than a connection.
 const forceClose = forceCloseDatabase as unknown as (db: IDBDatabase) => void;
@@ -57,5 +57,33 @@ describe('createAnalysisCache', () => {
     const cache = createAnalysisCache(factory);
     await expect(cache.set('f', () => 1)).rejects.toThrow(); // functions cannot be cloned
     expect(await cache.get('f')).toBeUndefined();
+  });
+
+  it('deletes a store that fails and makes it anew once, then turns a failing one off', async () => {
+    const real = new IDBFactory();
+    let failingOpens = 1;
+    const deleted: string[] = [];
+    const factory = {
+      open(name: string) {
+        if (failingOpens-- > 0) throw new DOMException('Unable to open database file on disk', 'UnknownError');
+        return real.open(name);
+      },
+      deleteDatabase(name: string) {
+        deleted.push(name);
+        return real.deleteDatabase(name);
+      },
+    } as IDBFactory;
+    const healing = createAnalysisCache(factory);
+    await expect(healing.get('k')).rejects.toThrow('Unable to open database file on disk');
+    expect(deleted).toEqual(['keyval-store']);
+    await healing.set('k', 1);
+    expect(await healing.get('k')).toBe(1);
+
+    failingOpens = 2;
+    const broken = createAnalysisCache(factory);
+    await expect(broken.get('k')).rejects.toThrow('Unable to open');
+    await expect(broken.get('k')).rejects.toThrow('Unable to open');
+    expect(deleted).toHaveLength(2);
+    await expect(broken.get('k')).rejects.toThrow(CACHE_OFF);
   });
 });

@@ -28,10 +28,17 @@ function requestResult<T>(request: IDBRequest<T>): Promise<T> {
   });
 }
 
+/** What a store access gets once the store has failed twice: the cache is off until reload. */
+export const CACHE_OFF = 'the analysis cache is off for this session';
+
 /**
  * A handle on the store. The database is opened on first use, without a version so that an
  * existing store is never upgraded; the one connection is shared, and opened again after it
  * closes (the browser closes it when its data is cleared) or after an open fails.
+ *
+ * The store only saves work, so a damaged one must not block the history: the first failed
+ * access (the call still fails) deletes the database, and the next access creates it anew; a
+ * failure after that turns the store off, and every later access fails at once.
  */
 export function createAnalysisCache(factory: IDBFactory = indexedDB): AnalysisCache {
   let connection: Promise<IDBDatabase> | null = null;
@@ -67,14 +74,39 @@ export function createAnalysisCache(factory: IDBFactory = indexedDB): AnalysisCa
     }
   }
 
-  async function getMany(keys: readonly string[]): Promise<unknown[]> {
-    if (keys.length === 0) return [];
+  let healed = false;
+  let off = false;
+
+  async function deleteDatabase(): Promise<void> {
+    const closing = connection;
+    connection = null;
+    await closing?.then((db) => db.close()).catch(() => {});
+    await new Promise<void>((resolve) => {
+      const request = factory.deleteDatabase(DATABASE);
+      request.onsuccess = request.onerror = request.onblocked = () => resolve();
+    });
+  }
+
+  async function guarded<T>(access: () => Promise<T>): Promise<T> {
+    if (off) throw new Error(CACHE_OFF);
+    try {
+      return await access();
+    } catch (error) {
+      if (healed) off = true;
+      else {
+        healed = true;
+        await deleteDatabase().catch(() => {});
+      }
+      throw error;
+    }
+  }
+
+  async function readMany(keys: readonly string[]): Promise<unknown[]> {
     const store = (await transaction('readonly')).objectStore(STORE);
     return Promise.all(keys.map((key) => requestResult(store.get(key))));
   }
 
-  async function setMany(entries: readonly (readonly [string, unknown])[]): Promise<void> {
-    if (entries.length === 0) return;
+  async function writeMany(entries: readonly (readonly [string, unknown])[]): Promise<void> {
     const write = await transaction('readwrite');
     const store = write.objectStore(STORE);
     for (const [key, value] of entries) store.put(value, key);
@@ -83,6 +115,10 @@ export function createAnalysisCache(factory: IDBFactory = indexedDB): AnalysisCa
       write.onabort = () => reject(write.error ?? new Error('the store write was aborted'));
     });
   }
+
+  const getMany = (keys: readonly string[]) => (keys.length === 0 ? Promise.resolve([]) : guarded(() => readMany(keys)));
+  const setMany = (entries: readonly (readonly [string, unknown])[]) =>
+    entries.length === 0 ? Promise.resolve() : guarded(() => writeMany(entries));
 
   return {
     get: async (key) => (await getMany([key]))[0],

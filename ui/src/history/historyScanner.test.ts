@@ -103,18 +103,23 @@ describe('HistoryScanner.loadAll', () => {
     expect(await scan([row], untouchable)).toEqual([]);
   });
 
-  it('fails as a whole with the first failing file, keeping the records before it', async () => {
-    const { history, kv, scan } = setup();
-    const first = history.write('p', 'a', transcriptText(100));
+  it('leaves out a file it cannot read and names it with the reason, keeping the others', async () => {
+    const { history, kv } = setup();
+    history.write('p', 'a', transcriptText(100));
     const refused = history.write('p', 'b', transcriptText(200));
     history.refuse(refused, 'path is outside the Claude projects directory');
     const missing = history.write('p', 'c', transcriptText(300));
     history.refuse(missing, 'path not found: No such file or directory');
     const last = history.write('p', 'd', transcriptText(400));
 
-    await expect(scan()).rejects.toBe('path is outside the Claude projects directory');
-    expect(await kv.get(recordKey(first))).toBeDefined();
-    expect(await kv.get(recordKey(last))).toBeUndefined();
+    const scanner = new HistoryScanner(history, kv, [row], config, fakeAnalyser);
+    expect((await scanner.loadAll()).map((s) => s.sessionId)).toEqual(['a', 'd']);
+    expect(scanner.skipped).toEqual([
+      { path: refused, reason: 'path is outside the Claude projects directory' },
+      { path: missing, reason: 'path not found: No such file or directory' },
+    ]);
+    expect(await kv.get(recordKey(last))).toBeDefined();
+    expect(await kv.get(recordKey(refused))).toBeUndefined();
   });
 
   it('reads the store once, has the misses analysed in one batch and writes them in one', async () => {
@@ -139,10 +144,13 @@ describe('HistoryScanner.loadAll', () => {
     expect(progress).toEqual([[1, 3], [3, 3]]);
   });
 
-  it('fails as a whole when the store refuses a write', async () => {
+  it.each([
+    ['cannot be read', { getMany: () => Promise.reject(new Error('Unable to open database file on disk')) }],
+    ['refuses a write', { setMany: () => Promise.reject(new Error('QuotaExceededError')) }],
+  ])('carries on with every file analysed when the store %s', async (_, broken) => {
     const { history, kv, scan } = setup();
     history.write('p', 'a', transcriptText(100));
-    const failing: AnalysisCache = { ...kv, setMany: () => Promise.reject(new Error('QuotaExceededError')) };
-    await expect(scan([row], failing)).rejects.toThrow('QuotaExceededError');
+    expect(await scan([row], { ...kv, ...broken })).toHaveLength(1);
+    expect(history.analysed).toHaveLength(1);
   });
 });

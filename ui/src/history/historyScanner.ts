@@ -17,6 +17,12 @@ export interface ScanTally {
   hits: number;
 }
 
+/** A listed file the scan could not analyse, with the host's reason. */
+export interface SkippedFile {
+  path: string;
+  reason: string;
+}
+
 // The host analyses each batch on all its cores; a batch's bytes bound how long the page waits
 // between progress reports and between store writes, and its count bounds the reply's size.
 const BATCH_BYTES = 64 * 1024 * 1024;
@@ -48,6 +54,8 @@ function batchesOf(listing: readonly TranscriptInfo[], misses: readonly number[]
 export class HistoryScanner {
   /** Filled in by loadAll as soon as the store has been read. */
   tally: ScanTally = { files: 0, bytes: 0, hits: 0 };
+  /** The files loadAll left out, in listing order. */
+  skipped: SkippedFile[] = [];
 
   constructor(
     private readonly backend: TranscriptBackend,
@@ -58,15 +66,18 @@ export class HistoryScanner {
   ) {}
 
   /**
-   * Every listed transcript's summary, in listing order (the coached history orders them).
-   * Any failure fails the whole scan with its error (a file's with the first failing file's
-   * text, in listing order); records already written stay, so the next scan resumes cheaply.
+   * The summary of every listed transcript that could be analysed, in listing order (the
+   * coached history orders them). A file the host cannot read costs that file only: it is
+   * left out and named in `skipped`. The store is a cache: when it cannot be read every file
+   * is analysed, and a failed write loses only the saving. Only a failed listing or analysis
+   * call fails the scan.
    */
   async loadAll(onProgress: ScanProgress = () => {}): Promise<SessionSummary[]> {
     const listing = await this.backend.listTranscripts();
     if (listing.length === 0) return [];
     const analysisKey = this.analyser.analysisKey(this.models, this.config);
-    const stored = await this.kv.getMany(listing.map((entry) => recordKey(entry.path)));
+    const keys = listing.map((entry) => recordKey(entry.path));
+    const stored: unknown[] = await this.kv.getMany(keys).catch(() => []);
     const summaries: (SessionSummary | undefined)[] = listing.map((entry, i) => {
       const record = stored[i];
       const fresh =
@@ -88,18 +99,19 @@ export class HistoryScanner {
         this.config,
       );
       const records: [string, CacheRecord][] = [];
-      const failure = batch.findIndex((i, j) => {
+      batch.forEach((i, j) => {
         const result = results[j];
-        if (typeof result === 'string') return true;
+        if (typeof result === 'string') {
+          this.skipped.push({ path: listing[i].path, reason: result });
+          return;
+        }
         summaries[i] = result;
-        records.push([recordKey(listing[i].path), { analysisKey, summary: result }]);
-        return false;
+        records.push([keys[i], { analysisKey, summary: result }]);
       });
-      await this.kv.setMany(records);
-      if (failure >= 0) throw results[failure];
+      await this.kv.setMany(records).catch(() => {});
       done += batch.length;
       onProgress(done, listing.length);
     }
-    return summaries as SessionSummary[];
+    return summaries.filter((summary): summary is SessionSummary => summary !== undefined);
   }
 }
