@@ -22,7 +22,7 @@ interface TailState {
 }
 
 export interface LiveTrackerOptions {
-  backend: TranscriptBackend;
+  backend: Pick<TranscriptBackend, 'readFrom' | 'startWatch'>;
   engine: LiveEngine;
   models: readonly ModelPrice[];
   config: CoachConfig;
