@@ -84,8 +84,8 @@ describe('frame model', () => {
     const saved = model.onSave();
     expect(model.loading.value).toBe(true);
     await saved;
-    // The new model list makes the stored summary stale, so the file is read again.
-    expect(history.reads).toEqual([`${path}@0`, `${path}@0`]);
+    // The new model list makes the stored summary stale, so the file is analysed again.
+    expect(history.analysed).toEqual([path, path]);
   });
 
   it('re-renders what shows a setting when it changes, keeping one record', () => {
