@@ -53,7 +53,9 @@ TEST(TranscriptPieces, JoinToReadFromsTextInCompleteLinesWhateverThePieceSize) {
       EXPECT_EQ(read.value(), t.bytes.size()) << t.name;
       std::string joined;
       for (std::size_t i = 0; i < pieces.size(); ++i) {
-        if (i + 1 < pieces.size()) EXPECT_TRUE(pieces[i].ends_with('\n')) << t.name << " piece " << i;
+        if (i + 1 < pieces.size()) {
+          EXPECT_TRUE(pieces[i].ends_with('\n')) << t.name << " piece " << i;
+        }
         joined += pieces[i];
       }
       EXPECT_EQ(joined, decodeUtf8Lossy(t.bytes)) << t.name << " in pieces of " << pieceBytes;
@@ -123,7 +125,7 @@ TEST(SummarizeTranscripts, RefusesArgumentsThatAreNotItsRecords) {
   } cases[] = {
       {Json{{"entries", "x"}, {"models", modelsJson()}, {"config", configJson()}},
        "summarize_transcripts: argument \"entries\" must be a list"},
-      {Json{{"entries", Json::array({Json{{"path", 1}}})}, {"models", modelsJson()}, {"config", configJson()}},
+      {Json{{"entries", Json::array({1})}, {"models", modelsJson()}, {"config", configJson()}},
        "summarize_transcripts: argument \"entries\": "},
       {Json{{"entries", Json::array()}, {"models", modelsJson()}, {"config", Json::array()}},
        "summarize_transcripts: argument \"config\" must be an object"},
