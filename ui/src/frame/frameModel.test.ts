@@ -152,6 +152,7 @@ describe('frame model', () => {
     const { model } = setup({
       backend: {
         ...files.backend,
+        summarizeTranscripts: async () => [],
         startWatch: async (callback) => {
           onChange = callback;
         },
