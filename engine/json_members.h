@@ -85,12 +85,11 @@ template <class T>
   return w.take();
 }
 
-namespace json_members {
-
-// Whole-number members hold what a double read from the page holds; out-of-range values and
-// NaN (never written by this program) read as 0 rather than overflow.
+// A whole number the page passed as a JavaScript number (a time in ms, a count, a size), which
+// holds it exactly; a fraction is cut off, and out-of-range values and NaN (never written by
+// this program) read as 0 rather than overflow.
 template <class Int>
-Int wholeNumber(double v) {
+[[nodiscard]] Int wholeNumber(double v) {
   if (!std::isfinite(v)) return 0;
   const double t = std::trunc(v);
   if (t < static_cast<double>(std::numeric_limits<Int>::min()) ||
@@ -99,6 +98,8 @@ Int wholeNumber(double v) {
   }
   return static_cast<Int>(t);
 }
+
+namespace json_members {
 
 // A member that is absent or of another type keeps the record's default.
 inline void readMember(const JsonValue* v, double& out) {

@@ -41,8 +41,8 @@ std::int32_t tw_history_report(double now, const char* sessions, std::size_t ses
   Result<CoachConfig> thresholds =
       wasm::readInput(config, configSize, "coach config", readRecord<CoachConfig>);
   if (!thresholds.ok()) return wasm::fail(thresholds.error());
-  return wasm::succeed(toJson(
-      historyReport(std::move(list).value(), thresholds.value(), wasm::wholeNumber(now))));
+  const std::int64_t at = wholeNumber<std::int64_t>(now);
+  return wasm::succeed(toJson(historyReport(std::move(list).value(), thresholds.value(), at)));
 }
 
 // The grade letter of a score, or the em dash when hasScore is 0. Plain text.
@@ -70,11 +70,10 @@ std::int32_t tw_transcript_live_session(const wasm::TranscriptFeed* feed, double
                                         const char* config, std::size_t configSize) {
   Result<wasm::Analysis> analysis = wasm::readAnalysis(models, modelsSize, config, configSize);
   if (!analysis.ok()) return wasm::fail(analysis.error());
-  const std::int64_t bytes = wasm::wholeNumber(size);
+  const auto& [list, thresholds] = analysis.value();
   return wasm::succeed(toJson(liveSession(std::string(wasm::input(path, pathSize)),
-                                          static_cast<std::uint64_t>(bytes > 0 ? bytes : 0),
-                                          feed->parsed, analysis.value().models,
-                                          analysis.value().config, wasm::wholeNumber(now))));
+                                          wholeNumber<std::uint64_t>(size), feed->parsed, list,
+                                          thresholds, wholeNumber<std::int64_t>(now))));
 }
 
 TW_EXPORT("tw_live_report")
@@ -82,5 +81,5 @@ std::int32_t tw_live_report(double now, const char* session, std::size_t session
   Result<LiveSession> live =
       wasm::readInput(session, sessionSize, "live session", readRecord<LiveSession>);
   if (!live.ok()) return wasm::fail(live.error());
-  return wasm::succeed(toJson(liveReport(live.value(), wasm::wholeNumber(now))));
+  return wasm::succeed(toJson(liveReport(live.value(), wholeNumber<std::int64_t>(now))));
 }

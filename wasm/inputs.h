@@ -25,8 +25,4 @@ struct Analysis {
 [[nodiscard]] Result<Analysis> readAnalysis(const char* models, std::size_t modelsSize,
                                             const char* config, std::size_t configSize);
 
-// A whole number the page passed as a JavaScript number (a clock reading in ms, a size in
-// bytes), which holds it exactly; 0 for what no int64 holds.
-[[nodiscard]] std::int64_t wholeNumber(double value);
-
 }  // namespace tallywise::wasm
