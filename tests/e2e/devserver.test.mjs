@@ -47,7 +47,9 @@ test('the page reads the fixture transcripts through invoke and hears host event
   const page = await browser.context.newPage();
   const reads = [];
   page.on('request', (request) => {
-    if (new URL(request.url()).pathname === '/ipc/read_from') reads.push(JSON.parse(request.postData()).path);
+    if (new URL(request.url()).pathname === '/ipc/summarize_transcripts') {
+      reads.push(...JSON.parse(request.postData()).entries.map((entry) => entry.path));
+    }
   });
   await page.goto(pageUrl);
   await page.locator('.loading-panel').waitFor({ state: 'detached', timeout: 30_000 });

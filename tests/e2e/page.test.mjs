@@ -42,13 +42,15 @@ async function serve(home) {
 
 /**
  * Opens the page, recording from the first drawing which content panel showed and every
- * read_from request the page made.
+ * transcript the page asked the host to analyse.
  */
 async function openPage(url) {
   const page = await browser.context.newPage();
   const reads = [];
   page.on('request', (request) => {
-    if (new URL(request.url()).pathname === '/ipc/read_from') reads.push(JSON.parse(request.postData()).path);
+    if (new URL(request.url()).pathname === '/ipc/summarize_transcripts') {
+      reads.push(...JSON.parse(request.postData()).entries.map((entry) => entry.path));
+    }
   });
   await page.addInitScript(() => {
     window.__panels = [];
@@ -159,6 +161,7 @@ describe('over a history', () => {
     const marks = {
       Overview: page.getByRole('heading', { name: 'Hygiene Score' }),
       Sessions: page.getByPlaceholder('Filter by project or session id…'),
+      'Live Coach': page.getByRole('heading', { name: 'Waiting for a live session…' }),
     };
     for (const label of TABS) {
       await page.getByRole('button', { name: label, exact: true }).click();
@@ -169,23 +172,23 @@ describe('over a history', () => {
   });
 });
 
-test('a listed transcript that cannot be read shows the error panel on every tab', async () => {
+test('a listed transcript that cannot be read costs that file: the history shows with a notice naming it', async () => {
   const home = makeHome();
   writeTranscript(home.path, 'alpha/a.jsonl', exchange('a', '2026-03-01T10:00:00Z'));
   // Listed, since the listing follows links, but refused: it resolves outside the projects folder.
   const outside = join(home.path, 'elsewhere.jsonl');
   writeFileSync(outside, `${exchange('x', '2026-03-01T10:00:00Z').join('\n')}\n`);
-  symlinkSync(outside, join(home.path, '.claude', 'projects', 'alpha', 'escape.jsonl'));
+  const escape = join(home.path, '.claude', 'projects', 'alpha', 'escape.jsonl');
+  symlinkSync(outside, escape);
   const { page } = await openPage(await serve(home));
+  await scanEnded(page);
 
-  for (const label of TABS) {
-    await page.getByRole('button', { name: label, exact: true }).click();
-    await page.locator('.error-panel').waitFor({ timeout: 60_000 });
-    assert.equal(
-      await page.locator('.error-panel').textContent(),
-      'Could not read Claude Code data: path is outside the Claude projects directory',
-    );
-  }
+  const notice = page.locator('details', { hasText: '1 transcript could not be read' });
+  await notice.locator('summary').click();
+  assert.match(await notice.textContent(), /escape\.jsonl — path is outside the Claude projects directory/);
+  await page.getByRole('button', { name: 'Sessions', exact: true }).click();
+  await page.getByText('1 of 1').waitFor({ timeout: 10_000 });
+  assert.equal(await page.locator('.error-panel').count(), 0);
   await page.close();
 });
 
@@ -202,6 +205,8 @@ test('an empty history shows the empty-history panel on Overview and Sessions on
       assert.equal(await shown.locator('h2').textContent(), 'No Claude Code sessions found');
       assert.equal(await shown.locator('p.muted').textContent(), EMPTY_TEXT);
       assert.equal(await shown.locator('code').textContent(), '%USERPROFILE%\\.claude\\projects');
+    } else if (label === 'Live Coach') {
+      assert.equal(await shown.locator('h2').textContent(), 'Waiting for a live session…');
     } else {
       assert.equal(await shown.locator('h2').textContent(), label);
     }
