@@ -11,6 +11,7 @@
 
 #include "assets.h"
 #include "ipc.h"
+#include "owned_bytes.h"
 #include "token.h"
 
 namespace tallywise {
@@ -31,9 +32,7 @@ void respondJson(SoupServerMessage* message, int status, const Json& value) {
 void respondIpc(SoupServerMessage* message, IpcReply reply) {
   SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
   for (const auto& [name, value] : reply.headers) soup_message_headers_replace(headers, name.c_str(), value.c_str());
-  auto* body = new std::string(std::move(reply.body));
-  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                             [](gpointer owned) { delete static_cast<std::string*>(owned); }, body);
+  GBytes* bytes = bytesOwning(std::move(reply.body));
   soup_server_message_set_status(message, static_cast<guint>(reply.status), nullptr);
   soup_message_headers_set_content_type(headers, reply.contentType.c_str(), nullptr);
   soup_message_body_append_bytes(soup_server_message_get_response_body(message), bytes);
@@ -61,17 +60,13 @@ struct DevServer::Impl {
     const std::string_view method = soup_server_message_get_method(message);
     if (const auto name = ipcCommandName(path)) {
       const char* given = soup_message_headers_get_one(soup_server_message_get_request_headers(message), kTokenHeader);
-      if (given == nullptr || !sameToken(given, token)) {
-        return respondJson(message, 403, Json("missing or wrong token"));
-      }
+      if (!tokenAccepted(message, given)) return;
       if (method != "POST") return respondJson(message, 405, Json("commands are sent with POST"));
       return runCommand(message, *name);
     }
     if (std::string_view(path) == "/events") {
       const char* given = query == nullptr ? nullptr : static_cast<const char*>(g_hash_table_lookup(query, "token"));
-      if (given == nullptr || !sameToken(given, token)) {
-        return respondJson(message, 403, Json("missing or wrong token"));
-      }
+      if (!tokenAccepted(message, given)) return;
       return openStream(message);
     }
     const auto asset = findAsset(std::string_view(path) == "/" ? "/index.html" : path);
@@ -79,6 +74,13 @@ struct DevServer::Impl {
     soup_server_message_set_status(message, 200, nullptr);
     soup_server_message_set_response(message, std::string(asset->mime).c_str(), SOUP_MEMORY_STATIC,
                                      reinterpret_cast<const char*>(asset->bytes.data()), asset->bytes.size());
+  }
+
+  // Whether `given` is this run's token; answers 403 when it is not.
+  bool tokenAccepted(SoupServerMessage* message, const char* given) const {
+    if (given != nullptr && sameToken(given, token)) return true;
+    respondJson(message, 403, Json("missing or wrong token"));
+    return false;
   }
 
   void runCommand(SoupServerMessage* message, std::string_view name) {

@@ -18,9 +18,7 @@
 #include <string_view>
 
 #include "dev_server.h"
-#include "transcript_commands.h"
-#include "update_commands.h"
-#include "watch_command.h"
+#include "host_commands.h"
 
 namespace {
 
@@ -59,22 +57,17 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  CommandTable commands;
-  for (Command& command : transcriptCommands()) commands.add(std::move(command));
-  commands.add(versionCommand());
+  std::unique_ptr<DevServer> server;
+  const CommandTable commands = hostCommands(std::move(*settings), [&server](std::string_view event, const Json& payload) {
+    server->broadcast(event, payload);
+  });
 
   Result<std::unique_ptr<DevServer>> started = DevServer::start(commands);
   if (!started.ok()) {
     std::fprintf(stderr, "tallywise-devserver: %s\n", started.error().c_str());
     return 1;
   }
-  std::unique_ptr<DevServer> server = std::move(started).value();
-  commands.add(watchCommand([&server](std::string_view event, const Json& payload) { server->broadcast(event, payload); }));
-  for (Command& command : updateCommands(std::move(*settings), [&server](std::string_view event, const Json& payload) {
-         server->broadcast(event, payload);
-       })) {
-    commands.add(std::move(command));
-  }
+  server = std::move(started).value();
   std::printf("%s\n", server->pageUrl().c_str());
   std::fflush(stdout);
 

@@ -2,13 +2,11 @@
 
 #include <cstdio>
 
+#include "host_commands.h"
 #include "identity.h"
 #include "shell.h"
 #include "shell_commands.h"
-#include "transcript_commands.h"
 #include "tray.h"
-#include "update_commands.h"
-#include "watch_command.h"
 
 namespace tallywise {
 namespace {
@@ -30,23 +28,17 @@ void toggle(Shell& shell) {
 }  // namespace
 
 int runApp(int argc, char** argv) {
-  CommandTable commands;
-  for (Command& command : transcriptCommands()) commands.add(std::move(command));
-  commands.add(versionCommand());
-
+  const std::filesystem::path program = runningProgram();
   std::unique_ptr<Shell> shell;
+  CommandTable commands = hostCommands(builtInUpdateSettings(program), [&shell](std::string_view event, const Json& payload) {
+    shell->broadcast(event, payload);
+  });
+
   // Closing only hides: the page stays loaded and keeps following live sessions.
   Result<std::unique_ptr<Shell>> opened = Shell::open({&commands, [&shell] { shell->hideMain(); }});
   if (!opened.ok()) return fatal(opened.error());
   shell = std::move(opened).value();
-  commands.add(watchCommand([&shell](std::string_view event, const Json& payload) { shell->broadcast(event, payload); }));
-  const std::filesystem::path program = runningProgram();
   for (Command& command : shellCommands(*shell, program, {argv, argv + argc})) commands.add(std::move(command));
-  for (Command& command : updateCommands(builtInUpdateSettings(program), [&shell](std::string_view event, const Json& payload) {
-         shell->broadcast(event, payload);
-       })) {
-    commands.add(std::move(command));
-  }
 
   Result<std::unique_ptr<Tray>> tray = Tray::create({
       .id = "main-tray",

@@ -6,18 +6,13 @@
 
 #include "assets.h"
 #include "ipc.h"
+#include "owned_bytes.h"
 
 namespace tallywise {
 namespace {
 
 constexpr char kScheme[] = "tallywise";
 constexpr char kHost[] = "app";
-
-GBytes* bytesOwning(std::string text) {
-  auto* owned = new std::string(std::move(text));
-  return g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                    [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
-}
 
 // Finishes `request` with `body` (consumed) and any extra headers. Main thread.
 void finish(WebKitURISchemeRequest* request, int status, const char* mime, GBytes* body,

@@ -1,0 +1,19 @@
+#include "host_commands.h"
+
+#include <utility>
+
+#include "transcript_commands.h"
+#include "watch_command.h"
+
+namespace tallywise {
+
+CommandTable hostCommands(UpdateSettings update, EmitEvent emit) {
+  CommandTable table;
+  for (Command& command : transcriptCommands()) table.add(std::move(command));
+  table.add(versionCommand());
+  table.add(watchCommand(emit));
+  for (Command& command : updateCommands(std::move(update), std::move(emit))) table.add(std::move(command));
+  return table;
+}
+
+}  // namespace tallywise
