@@ -30,10 +30,13 @@ export function writeTranscript(home, relative, lines) {
   return path;
 }
 
-/** Starts the dev server with HOME=home; resolves with the child and its first line, the page URL. */
-export async function startDevserver(home, devserverPath = process.env.TALLYWISE_DEVSERVER) {
+/**
+ * Starts the dev server with HOME=home and the command-line `args` (e.g. its updater flags);
+ * resolves with the child and its first line, the page URL.
+ */
+export async function startDevserver(home, devserverPath = process.env.TALLYWISE_DEVSERVER, args = []) {
   if (!devserverPath) throw new Error('TALLYWISE_DEVSERVER names the built tallywise-devserver');
-  const child = spawn(devserverPath, [], { env: { ...process.env, HOME: home }, stdio: ['ignore', 'pipe', 'inherit'] });
+  const child = spawn(devserverPath, args, { env: { ...process.env, HOME: home }, stdio: ['ignore', 'pipe', 'inherit'] });
   const firstLine = await new Promise((resolve, reject) => {
     createInterface({ input: child.stdout }).once('line', resolve);
     child.once('exit', (code) => reject(new Error(`devserver exited with ${code} before printing its URL`)));
