@@ -98,6 +98,17 @@ test('a client that accepts raw text gets read_from content as the body', async 
   assert.equal(await response.text(), '{"type":"assistant"}\n');
 });
 
+test('fetch_url answers with the body of a GET and refuses a missing or non-text url', async () => {
+  const page = await post('fetch_url', { url: `${base()}/index.html` });
+  assert.equal(page.status, 200);
+  assert.match(page.value, /^<!doctype html>/i);
+  assert.deepEqual(await post('fetch_url', {}), { status: 400, value: 'fetch_url: argument "url" is missing' });
+  assert.deepEqual(await post('fetch_url', { url: 7 }), { status: 400, value: 'fetch_url: argument "url" must be a text' });
+  const local = await post('fetch_url', { url: 'file:///etc/hostname' });
+  assert.equal(local.status, 400);
+  assert.match(local.value, / \(file:\/\/\/etc\/hostname\)$/);
+});
+
 test('requests without the right token are refused', async () => {
   for (const headers of [{}, { 'X-Tallywise-Token': 'f'.repeat(64) }]) {
     assert.equal((await post('list_transcripts', {}, headers)).status, 403);

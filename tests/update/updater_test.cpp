@@ -70,7 +70,7 @@ TEST_F(UpdaterTest, CheckReadsTheEndpointsAnswer) {
     ASSERT_TRUE(checked.ok()) << c.what << ": " << checked.error();
     EXPECT_EQ(checked.value() ? checked.value()->version : "", c.version) << c.what;
   }
-  EXPECT_EQ(server.lastAccept("/latest.json"), "application/json");
+  EXPECT_EQ(server.lastHeader("/latest.json", "Accept"), "application/json");
 }
 
 TEST_F(UpdaterTest, CheckWithTheEndpointDownCarriesTheClientsTextAndAddress) {
@@ -153,7 +153,7 @@ TEST_F(UpdaterTest, InstallsAVerifiedPackageInPlaceOfTheTree) {
     ASSERT_TRUE(installed.ok()) << installed.error();
     EXPECT_EQ(testing::outputOf(root / "bin" / "tallywise"), "9.9.9\n");
     EXPECT_EQ(testing::snapshot(apps).size(), testing::snapshot(root).size() + 1);  // no leftovers beside it
-    EXPECT_EQ(server.lastAccept("/package"), "application/octet-stream");
+    EXPECT_EQ(server.lastHeader("/package", "Accept"), "application/octet-stream");
 
     ASSERT_GE(events.size(), 3u);
     EXPECT_EQ(events.front(), (Json{{"event", "Started"}, {"data", {{"contentLength", package.size()}}}}));

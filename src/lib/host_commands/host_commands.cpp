@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "fetch_command.h"
 #include "transcript_commands.h"
 #include "watch_command.h"
 
@@ -12,6 +13,7 @@ CommandTable hostCommands(UpdateSettings update, EmitEvent emit) {
   for (Command& command : transcriptCommands()) table.add(std::move(command));
   table.add(versionCommand());
   table.add(watchCommand(emit));
+  table.add(fetchCommand());
   for (Command& command : updateCommands(std::move(update), std::move(emit))) table.add(std::move(command));
   return table;
 }

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <memory>
 #include <mutex>
 
 #include "identity.h"
@@ -13,7 +14,10 @@ constexpr long kConnectTimeoutSeconds = 30;
 // A server that sends less than a byte a second for a minute has stalled: give up on it rather
 // than hold a worker for ever.
 constexpr long kStallSeconds = 60;
-constexpr long kMaxRedirects = 5;
+
+struct UrlCleanup {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
 
 struct Transfer {
   const HttpRequest* request = nullptr;
@@ -56,6 +60,13 @@ Result<HttpResponse> httpGet(const HttpRequest& request) {
   static std::once_flag initialised;
   std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
+  // Parsed without guessing a scheme, so a relative URL fails instead of becoming http://.
+  const std::unique_ptr<CURLU, UrlCleanup> url(curl_url());
+  if (url == nullptr) return Failure{"the HTTP client cannot start (" + request.url + ")"};
+  if (const CURLUcode code = curl_url_set(url.get(), CURLUPART_URL, request.url.c_str(), 0); code != CURLUE_OK) {
+    return Failure{std::string(curl_url_strerror(code)) + " (" + request.url + ")"};
+  }
+
   Transfer transfer;
   transfer.request = &request;
   transfer.curl = curl_easy_init();
@@ -68,16 +79,19 @@ Result<HttpResponse> httpGet(const HttpRequest& request) {
   curl_slist* headers = nullptr;
   for (const std::string& header : request.headers) headers = curl_slist_append(headers, header.c_str());
 
-  curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(curl, CURLOPT_CURLU, url.get());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+  // One request per connection: HTTP/2's multiplexing has nothing to share.
+  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, request.maxRedirects);
+  if (request.timeLimit.count() > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeLimit.count()));
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM for DNS timeouts
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent.c_str());
+  if (request.sendsUserAgent) curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent.c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, receive);

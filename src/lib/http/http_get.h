@@ -1,6 +1,7 @@
 // One HTTP GET with libcurl, run to completion on the calling thread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -19,6 +20,13 @@ struct HttpRequest {
   bool plainHttpAllowed = false;
   // A body longer than this ends the transfer with a failure.
   std::uint64_t maxBodyBytes = 0;
+  // Redirects followed in a row before the transfer fails.
+  long maxRedirects = 5;
+  // The whole exchange, connecting to the last body byte, or zero for no limit beyond the
+  // connection and stall limits.
+  std::chrono::milliseconds timeLimit{0};
+  // Off: no User-Agent header (the page's URL fetches send only the client's defaults).
+  bool sendsUserAgent = true;
   // For a 2xx answer only: `onBodyStart` once, before any chunk (content length when the
   // server states it), then `onChunk` with the length of each received chunk. Both optional.
   std::function<void(std::optional<std::uint64_t> contentLength)> onBodyStart;
@@ -32,8 +40,10 @@ struct HttpResponse {
 };
 
 // Any answer from the server is a response, whatever its status; a failure is a transfer that
-// did not complete (no connection, TLS, timeout, the body limit), worded by libcurl and ended
-// by " (<url>)". Any thread; blocks until the transfer ends.
+// did not complete (a URL that does not parse as an absolute one, no connection, TLS, a
+// timeout, too many redirects, the body limit), worded by libcurl and ended by " (<url>)".
+// HTTP/1.1, no cookies, no compression, certificates checked against the system's trust
+// store. Any thread; blocks until the transfer ends.
 Result<HttpResponse> httpGet(const HttpRequest& request);
 
 }  // namespace tallywise

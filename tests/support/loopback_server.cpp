@@ -11,7 +11,7 @@ struct LoopbackServer::State {
   mutable std::mutex mutex;
   std::map<std::string, Answer> answers;
   std::map<std::string, int> counts;
-  std::map<std::string, std::string> accepts;
+  std::map<std::string, std::map<std::string, std::string>> headers;  // by path, by lower-case name
   int port = 0;
   GMainContext* context = nullptr;
   GMainLoop* loop = nullptr;
@@ -20,19 +20,30 @@ struct LoopbackServer::State {
   void handle(SoupServerMessage* message, const char* path) {
     std::lock_guard lock(mutex);
     ++counts[path];
-    const char* accept = soup_message_headers_get_one(soup_server_message_get_request_headers(message), "Accept");
-    accepts[path] = accept == nullptr ? "" : accept;
+    std::map<std::string, std::string>& received = headers[path];
+    received.clear();
+    soup_message_headers_foreach(
+        soup_server_message_get_request_headers(message),
+        +[](const char* name, const char* value, gpointer into) {
+          gchar* lower = g_ascii_strdown(name, -1);
+          (*static_cast<std::map<std::string, std::string>*>(into))[lower] = value;
+          g_free(lower);
+        },
+        &received);
     const auto found = answers.find(path);
     if (found == answers.end()) return soup_server_message_set_status(message, 404, nullptr);
     const Answer& answer = found->second;
     soup_server_message_set_status(message, answer.status, nullptr);
+    SoupMessageHeaders* response = soup_server_message_get_response_headers(message);
+    if (!answer.location.empty()) soup_message_headers_replace(response, "Location", answer.location.c_str());
     if (answer.status == 204) return;
     if (answer.statesLength) {
-      soup_server_message_set_response(message, "application/octet-stream", SOUP_MEMORY_COPY, answer.body.data(),
+      soup_server_message_set_response(message, answer.contentType.c_str(), SOUP_MEMORY_COPY, answer.body.data(),
                                        answer.body.size());
       return;
     }
-    soup_message_headers_set_encoding(soup_server_message_get_response_headers(message), SOUP_ENCODING_CHUNKED);
+    soup_message_headers_set_content_type(response, answer.contentType.c_str(), nullptr);
+    soup_message_headers_set_encoding(response, SOUP_ENCODING_CHUNKED);
     SoupMessageBody* body = soup_server_message_get_response_body(message);
     soup_message_body_append(body, SOUP_MEMORY_COPY, answer.body.data(), answer.body.size());
     soup_message_body_complete(body);
@@ -93,10 +104,15 @@ int LoopbackServer::requests(const std::string& path) const {
   return found == state_->counts.end() ? 0 : found->second;
 }
 
-std::string LoopbackServer::lastAccept(const std::string& path) const {
+std::optional<std::string> LoopbackServer::lastHeader(const std::string& path, const std::string& name) const {
   std::lock_guard lock(state_->mutex);
-  const auto found = state_->accepts.find(path);
-  return found == state_->accepts.end() ? "" : found->second;
+  const auto request = state_->headers.find(path);
+  if (request == state_->headers.end()) return std::nullopt;
+  std::string lower = name;
+  for (char& c : lower) c = g_ascii_tolower(c);
+  const auto found = request->second.find(lower);
+  if (found == request->second.end()) return std::nullopt;
+  return found->second;
 }
 
 }  // namespace tallywise::testing

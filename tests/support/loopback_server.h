@@ -1,10 +1,12 @@
-// An HTTP server on 127.0.0.1 for the updater's tests, on a thread of its own (its own GLib
-// main context), so a test may block on a request while the server answers.
+// An HTTP server on 127.0.0.1 for the host's network tests (updates, URL fetches), on a thread
+// of its own (its own GLib main context), so a test may block on a request while the server
+// answers.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,9 +17,12 @@ class LoopbackServer {
  public:
   struct Answer {
     unsigned status = 200;
-    std::string body;
+    std::string body = {};
     // Off: the body goes out chunked, without a Content-Length header.
     bool statesLength = true;
+    std::string contentType = "application/octet-stream";
+    // Not empty: the Location header, as a redirect status (3xx) needs.
+    std::string location = {};
   };
 
   LoopbackServer();
@@ -29,9 +34,10 @@ class LoopbackServer {
   void serve(const std::string& path, Answer answer);
   // "http://127.0.0.1:<port><path>".
   std::string url(std::string_view path) const;
-  // How often `path` was requested, and the Accept header of its latest request. Any thread.
+  // How often `path` was requested, and the header `name` of its latest request (nothing when
+  // it had none or `path` was never requested). Any thread.
   int requests(const std::string& path) const;
-  std::string lastAccept(const std::string& path) const;
+  std::optional<std::string> lastHeader(const std::string& path, const std::string& name) const;
 
   struct State;
 
