@@ -71,6 +71,10 @@ class Changes {
   std::vector<TranscriptChange> seen_;
 };
 
+void append(const fs::path& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::app) << bytes;
+}
+
 class TranscriptWatch : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -82,10 +86,6 @@ class TranscriptWatch : public ::testing::Test {
   }
 
   fs::path root() const { return home.projects(); }
-
-  static void append(const fs::path& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::app) << bytes;
-  }
 
   // Writes a marker transcript and waits for its change: every change made before it has been
   // handled by then, since the watcher handles them in order.
@@ -167,6 +167,28 @@ TEST_F(TranscriptWatch, RecoversChangesLostWhenTheSystemQueueOverflows) {
   ASSERT_TRUE(changes.waitFor(burstFile(files - 1), 3));
   std::set<std::string> paths = pathsAfterMarker();
   EXPECT_EQ(paths.size(), files);
+}
+
+// Regression guard: a folder the system refuses to watch (the per-user watch limit,
+// fs.inotify.max_user_watches) must not go quiet. Runs only under a limit of two watches, which
+// the host_watch_limit case sets in a user namespace of its own.
+TEST(TranscriptWatchLimit, LooksOverFoldersItCouldNotWatch) {
+  std::uint64_t limit = 0;
+  std::ifstream("/proc/sys/user/max_inotify_watches") >> limit;
+  if (limit != 2) GTEST_SKIP() << "runs under a limit of two watches (the host_watch_limit case)";
+  TempHome home;
+  const std::vector<fs::path> sessions = {home.write(".claude/projects/p1/s.jsonl", ""),
+                                          home.write(".claude/projects/p2/s.jsonl", ""),
+                                          home.write(".claude/projects/p3/s.jsonl", "")};
+  Changes changes;
+  Result<std::unique_ptr<TreeWatch>> opened =
+      watchTranscripts(home.projects().string(), [&](TranscriptChange change) { changes.add(std::move(change)); });
+  ASSERT_TRUE(opened.ok()) << opened.error();
+  // The root and one project folder take the two watches; two project folders go unwatched.
+  for (const fs::path& session : sessions) append(session, "{}\n");
+  const fs::path later = home.write(".claude/projects/p4/s.jsonl", "{}\n");
+  for (const fs::path& session : sessions) EXPECT_TRUE(changes.waitFor(session, 3)) << session;
+  EXPECT_TRUE(changes.waitFor(later, 3)) << "a folder made after the start, past the limit";
 }
 
 TEST(TranscriptWatchOpen, FailsWhenTheRootDoesNotExist) {
