@@ -54,7 +54,7 @@ async function timedKeystrokes(query) {
 const server = await startDevserver(home, devserverPath);
 const page = await openBarePage(server.url);
 const run = (fn, ...args) => page.evaluate(`(${fn.toString()})(${args.map((a) => JSON.stringify(a)).join(',')})`);
-const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+const percentile = (list, p) => [...list].sort((a, b) => a - b)[Math.min(list.length - 1, Math.floor(list.length * p))];
 const worst = (list) => Math.max(...list);
 try {
   const scanStart = Date.now();
@@ -81,7 +81,8 @@ try {
   const keystrokeCpu = (page.cpuMs() - cpuStart) / keystrokes.length;
 
   const summary = (list, cpu) =>
-    `median ${median(list).toFixed(1)} ms, worst ${worst(list).toFixed(1)} ms over ${list.length}; CPU ${cpu.toFixed(1)} ms each`;
+    `median ${percentile(list, 0.5).toFixed(1)} ms, 95th percentile ${percentile(list, 0.95).toFixed(1)} ms, ` +
+    `worst ${worst(list).toFixed(1)} ms over ${list.length}; CPU ${cpu.toFixed(1)} ms each`;
   console.log(`open the Sessions tab: ${summary(opens, openCpu)} (goal: under 200 ms)`);
   console.log(`search keystroke: ${summary(keystrokes, keystrokeCpu)} (goal: under 50 ms)`);
 } finally {
