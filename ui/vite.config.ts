@@ -6,12 +6,16 @@ import { resolve } from 'node:path';
 const uiDir = fileURLToPath(new URL('.', import.meta.url));
 // The build tree holds everything generated; the host embeds this folder.
 const outDir = process.env.TALLYWISE_UI_OUT ?? resolve(uiDir, '../build/ui-dist');
+// The maker's model-list address comes from CMake (TALLYWISE_MODELS_URL); a page built without
+// it has no published list and prices with the built-in catalog.
+const modelsUrl = process.env.TALLYWISE_MODELS_URL ?? '';
 
 export default defineConfig({
   root: uiDir,
   base: '/',
   publicDir: resolve(uiDir, 'public'),
   plugins: [preact()],
+  define: { __TALLYWISE_MODELS_URL__: JSON.stringify(modelsUrl) },
   build: {
     outDir,
     emptyOutDir: true,

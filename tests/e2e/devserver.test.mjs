@@ -4,7 +4,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { appendFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchChromium, makeHome, startDevserver, writeTranscript } from './harness.mjs';
+import { launchChromium, makeHome, REFUSED_MODELS_URL, startDevserver, writeTranscript } from './harness.mjs';
 
 let home;
 let server;
@@ -39,8 +39,11 @@ after(async () => {
   home?.remove();
 });
 
-test('the first stdout line is the page address on the loopback interface with a token', () => {
-  assert.match(pageUrl, /^http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]{64}$/);
+test('the first stdout line is the page address on the loopback interface with a token and the model-list address', () => {
+  const address = new URL(pageUrl);
+  assert.equal(address.origin, 'http://127.0.0.1:' + address.port);
+  assert.match(address.searchParams.get('token'), /^[0-9a-f]{64}$/);
+  assert.equal(address.searchParams.get('models-url'), REFUSED_MODELS_URL);
 });
 
 test('the page reads the fixture transcripts through invoke and hears host events', async () => {

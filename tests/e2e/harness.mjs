@@ -31,12 +31,19 @@ export function writeTranscript(home, relative, lines) {
 }
 
 /**
- * Starts the dev server with HOME=home and the command-line `args` (e.g. its updater flags);
- * resolves with the child and its first line, the page URL.
+ * A loopback address where nothing listens: the model list the page asks for unless a test
+ * names its own with --models-url, so no test reaches for the maker's real address.
+ */
+export const REFUSED_MODELS_URL = 'http://127.0.0.1:9/models.json';
+
+/**
+ * Starts the dev server with HOME=home and the command-line `args` (e.g. its updater flags,
+ * --models-url); resolves with the child and its first line, the page URL.
  */
 export async function startDevserver(home, devserverPath = process.env.TALLYWISE_DEVSERVER, args = []) {
   if (!devserverPath) throw new Error('TALLYWISE_DEVSERVER names the built tallywise-devserver');
-  const child = spawn(devserverPath, args, { env: { ...process.env, HOME: home }, stdio: ['ignore', 'pipe', 'inherit'] });
+  const flags = args.includes('--models-url') ? args : ['--models-url', REFUSED_MODELS_URL, ...args];
+  const child = spawn(devserverPath, flags, { env: { ...process.env, HOME: home }, stdio: ['ignore', 'pipe', 'inherit'] });
   const firstLine = await new Promise((resolve, reject) => {
     createInterface({ input: child.stdout }).once('line', resolve);
     child.once('exit', (code) => reject(new Error(`devserver exited with ${code} before printing its URL`)));

@@ -7,6 +7,7 @@ import { join } from 'node:path';
 import { launchChromium, makeHome, startDevserver, writeTranscript } from './harness.mjs';
 
 const TABS = ['Overview', 'Sessions', 'Live Coach', 'Learn', 'Settings'];
+const LEARN_HEADING = 'How tokens actually work (60-second version)';
 const EMPTY_TEXT =
   'Tallywise reads %USERPROFILE%\\.claude\\projects. Use Claude Code at least once (in VS Code or a terminal) and press ↻.';
 
@@ -162,6 +163,7 @@ describe('over a history', () => {
       Overview: page.getByRole('heading', { name: 'Hygiene Score' }),
       Sessions: page.getByPlaceholder('Filter by project or session id…'),
       'Live Coach': page.getByRole('heading', { name: 'Waiting for a live session…' }),
+      Learn: page.getByRole('heading', { name: LEARN_HEADING }),
     };
     for (const label of TABS) {
       await page.getByRole('button', { name: label, exact: true }).click();
@@ -208,7 +210,7 @@ test('an empty history shows the empty-history panel on Overview and Sessions on
     } else if (label === 'Live Coach') {
       assert.equal(await shown.locator('h2').textContent(), 'Waiting for a live session…');
     } else {
-      assert.equal(await shown.locator('h2').textContent(), label);
+      assert.equal(await shown.locator('h2').first().textContent(), label === 'Learn' ? LEARN_HEADING : label);
     }
   }
   await page.close();

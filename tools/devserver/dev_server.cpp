@@ -131,7 +131,8 @@ DevServer::DevServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 DevServer::~DevServer() = default;
 
-Result<std::unique_ptr<DevServer>> DevServer::start(const CommandTable& commands) {
+Result<std::unique_ptr<DevServer>> DevServer::start(const CommandTable& commands,
+                                                    std::string_view modelsUrl) {
   auto impl = std::make_unique<Impl>();
   impl->commands = &commands;
   impl->token = newToken();
@@ -162,6 +163,11 @@ Result<std::unique_ptr<DevServer>> DevServer::start(const CommandTable& commands
   const int port = uris == nullptr ? 0 : g_uri_get_port(static_cast<GUri*>(uris->data));
   g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
   impl->pageUrl = "http://127.0.0.1:" + std::to_string(port) + "/?token=" + impl->token;
+  if (!modelsUrl.empty()) {
+    char* escaped = g_uri_escape_string(std::string(modelsUrl).c_str(), nullptr, FALSE);
+    impl->pageUrl += std::string("&models-url=") + escaped;
+    g_free(escaped);
+  }
   return std::unique_ptr<DevServer>(new DevServer(std::move(impl)));
 }
 

@@ -18,13 +18,17 @@ class DevServer {
   //   POST /ipc/<command>            header X-Tallywise-Token; 200 JSON result, 400 JSON error text
   //   GET  /events?token=<token>     server-sent events: "event: <name>" and "data: <JSON>"
   // A command or event request without the right token answers 403 and does nothing.
+  // A non-empty `modelsUrl` goes into the page address, where the page takes it for the
+  // model-list address it was built with.
   // Main thread only; `commands` must outlive the server.
-  static Result<std::unique_ptr<DevServer>> start(const CommandTable& commands);
+  static Result<std::unique_ptr<DevServer>> start(const CommandTable& commands,
+                                                  std::string_view modelsUrl);
   ~DevServer();
   DevServer(const DevServer&) = delete;
   DevServer& operator=(const DevServer&) = delete;
 
-  // "http://127.0.0.1:<port>/?token=<token>": the page's address for this run.
+  // "http://127.0.0.1:<port>/?token=<token>[&models-url=<escaped URL>]": the page's address
+  // for this run.
   const std::string& pageUrl() const;
 
   // Sends `event` with `payload` to every connected event stream. Main thread only.

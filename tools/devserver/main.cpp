@@ -2,12 +2,14 @@
 // a browser. A developer tool, never installed with the app.
 //
 //   tallywise-devserver [--update-endpoint URL] [--update-pubkey KEY] [--install-dir DIR]
+//                       [--models-url URL]
 //     prints the page URL as its first stdout line, then serves until interrupted;
 //     `kill -USR1 <pid>` broadcasts "check-updates", as the tray's update item does in the app.
 //     The updater uses the app's built-in endpoint and key unless told otherwise: URL may be
 //     plain http:// here (a loopback server needs no certificate), KEY is the base64 text of a
 //     minisign public-key file, DIR the install tree an update replaces (without it, installs
-//     fail).
+//     fail). The page fetches the model list the app was built with unless --models-url names
+//     another (any address fetch_url takes, so a test's loopback server on plain http:// too).
 // The projects root follows $HOME exactly as in the app.
 #include <glib-unix.h>
 #include <glib.h>
@@ -15,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "dev_server.h"
@@ -22,11 +25,19 @@
 
 namespace {
 
-constexpr char kUsage[] = "usage: tallywise-devserver [--update-endpoint URL] [--update-pubkey KEY] [--install-dir DIR]\n";
+constexpr char kUsage[] =
+    "usage: tallywise-devserver [--update-endpoint URL] [--update-pubkey KEY] [--install-dir DIR]"
+    " [--models-url URL]\n";
 
-// The built-in update settings with the command line's overrides, or nothing on a misuse.
-std::optional<tallywise::UpdateSettings> updateSettings(int argc, char** argv) {
-  tallywise::UpdateSettings settings = tallywise::builtInUpdateSettings({});
+struct Options {
+  tallywise::UpdateSettings update;
+  std::string modelsUrl;  // empty: the page keeps the address it was built with
+};
+
+// The built-in settings with the command line's overrides, or nothing on a misuse.
+std::optional<Options> readOptions(int argc, char** argv) {
+  Options options{tallywise::builtInUpdateSettings({}), {}};
+  tallywise::UpdateSettings& settings = options.update;
   settings.plainHttpAllowed = true;
   for (int i = 1; i < argc; i += 2) {
     const std::string_view flag = argv[i];
@@ -41,28 +52,30 @@ std::optional<tallywise::UpdateSettings> updateSettings(int argc, char** argv) {
       std::filesystem::path root = std::filesystem::absolute(value, error).lexically_normal();
       if (error) return std::nullopt;
       settings.installRoot = root.has_filename() ? root : root.parent_path();  // "dir/" names dir
+    } else if (flag == "--models-url" && *value != '\0') {
+      options.modelsUrl = value;
     } else {
       return std::nullopt;
     }
   }
-  return settings;
+  return options;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace tallywise;
-  std::optional<UpdateSettings> settings = updateSettings(argc, argv);
-  if (!settings) {
+  std::optional<Options> options = readOptions(argc, argv);
+  if (!options) {
     std::fputs(kUsage, stderr);
     return 2;
   }
   std::unique_ptr<DevServer> server;
-  const CommandTable commands = hostCommands(std::move(*settings), [&server](std::string_view event, const Json& payload) {
+  const CommandTable commands = hostCommands(std::move(options->update), [&server](std::string_view event, const Json& payload) {
     server->broadcast(event, payload);
   });
 
-  Result<std::unique_ptr<DevServer>> started = DevServer::start(commands);
+  Result<std::unique_ptr<DevServer>> started = DevServer::start(commands, options->modelsUrl);
   if (!started.ok()) {
     std::fprintf(stderr, "tallywise-devserver: %s\n", started.error().c_str());
     return 1;

@@ -30,9 +30,17 @@ function inApp(): boolean {
   return window.location.protocol === APP_SCHEME;
 }
 
-/** The dev server's per-run token, passed in the page address; absent inside the app. */
+/**
+ * A value tallywise-devserver put into the page address (its per-run token, its --models-url);
+ * always null inside the app, whose page address never carries one.
+ */
+export function devServerOption(name: string): string | null {
+  return inApp() ? null : new URLSearchParams(window.location.search).get(name);
+}
+
+/** The dev server's per-run token; absent inside the app. */
 function devToken(): string {
-  return new URLSearchParams(window.location.search).get('token') ?? '';
+  return devServerOption('token') ?? '';
 }
 
 function describe(error: unknown): string {
@@ -154,6 +162,14 @@ export function appVersion(): Promise<string> {
 /** Opens `url` (http, https, mailto or tel) in the desktop's default application. */
 export function openUrl(url: string): Promise<null> {
   return invoke<null>('open_url', { url });
+}
+
+/**
+ * The body of an HTTP GET of `url` as text, whatever the status; rejects with the host's
+ * one-line error text (unreachable, too slow, not http or https).
+ */
+export function fetchUrl(url: string): Promise<string> {
+  return invoke<string>('fetch_url', { url });
 }
 
 /** Ends the application (app only). */

@@ -7,7 +7,8 @@ import { failureText } from './frame/failureText';
 import { createFrameModel } from './frame/frameModel';
 import { createAnalysisCache } from './history/analysisCache';
 import { createTranscriptBackend } from './history/transcriptBackend';
-import { invoke, listen } from './host';
+import { fetchUrl, invoke, listen } from './host';
+import { modelListUrl } from './settings/modelListUrl';
 
 const root = document.getElementById('app');
 if (root === null) throw new Error('the page has no #app element');
@@ -23,6 +24,8 @@ function boot(): void {
         cache: createAnalysisCache(),
         engine: loaded.engine,
         coaching: loaded.coaching,
+        storage: window.localStorage,
+        fetchModelList: () => fetchUrl(modelListUrl()),
         onCheckUpdatesRequested: (callback) => {
           // Only the dev server refuses its event stream (a wrong token), and then every command
           // fails too, which the page shows.

@@ -6,7 +6,7 @@ import type { Engine } from './wasm/engine';
 /** What the views ask of engine.wasm on demand, beyond the records the frame hands them. */
 export interface PageEngine {
   engine: Pick<Engine, 'assembleTurns'>;
-  coaching: Pick<Coaching, 'wasteCostUsd' | 'liveReport'>;
+  coaching: Pick<Coaching, 'wasteCostUsd' | 'liveReport' | 'rules'>;
 }
 
 /** Provided once by the frame, so a finding card deep in any view prices its waste the same way. */

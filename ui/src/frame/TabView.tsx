@@ -1,3 +1,4 @@
+import { Learn } from '../learn/Learn';
 import { LiveCoach } from '../live/LiveCoach';
 import { Overview } from '../overview/Overview';
 import { Sessions } from '../sessions/Sessions';
@@ -38,6 +39,8 @@ export function TabView({ model }: { model: FrameModel }) {
           onSave={() => void model.onSave()}
         />
       );
+    case 'learn':
+      return <Learn />;
     default: {
       const label = TABS.find((tab) => tab.key === view)?.label ?? view;
       return (

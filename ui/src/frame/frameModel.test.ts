@@ -6,6 +6,9 @@ import type { CoachConfig, HistoryReport, ModelPrice, SessionSummary, Transcript
 import type { TranscriptChange } from '../history/transcriptBackend';
 import { fakeAnalyser, fakeHistory, transcriptText } from '../testing/fakeHistory';
 import { fakeFiles, fakeLiveEngine, line } from '../testing/fakeLive';
+import { memoryStorage, row, stubEngine } from '../testing/fakeSettingsStore';
+import { PUBLISHED_MODELS_KEY } from '../settings/publishedModels';
+import { SETTINGS_KEY } from '../settings/settingsStore';
 import { createFrameModel, emptyReport, type FrameCoaching, type FrameDeps } from './frameModel';
 
 const config = { megaPasteChars: 15_000 } as CoachConfig;
@@ -26,6 +29,7 @@ function fakeCoaching(): FrameCoaching {
 
 function setup(overrides: Partial<FrameDeps> = {}) {
   const history = fakeHistory();
+  history.summarizeTranscripts = vi.fn(history.summarizeTranscripts);
   let requestCheck = () => {};
   const deps: FrameDeps = {
     backend: history,
@@ -37,8 +41,11 @@ function setup(overrides: Partial<FrameDeps> = {}) {
       },
       coachConfig: config,
       builtInModels: () => catalog.map((row) => ({ ...row })),
+      isValidPublishedModelList: stubEngine.isValidPublishedModelList,
     },
     coaching: fakeCoaching(),
+    storage: memoryStorage(),
+    fetchModelList: () => Promise.reject('Could not connect to server (http://127.0.0.1:9/models.json)'),
     onCheckUpdatesRequested: (callback) => {
       requestCheck = callback;
     },
@@ -47,7 +54,7 @@ function setup(overrides: Partial<FrameDeps> = {}) {
     ...overrides,
   };
   const model = createFrameModel(deps);
-  return { history, model, requestCheck: () => requestCheck() };
+  return { history, model, deps, requestCheck: () => requestCheck() };
 }
 
 const ids = (model: ReturnType<typeof setup>['model']) => model.sessions.value.map((s) => s.sessionId);
@@ -157,7 +164,13 @@ describe('frame model', () => {
           onChange = callback;
         },
       },
-      engine: { ...fakeAnalyser, ...live.engine, coachConfig: liveConfig, builtInModels: () => [{ ...catalog[0], inputPerMTok: 1 }] },
+      engine: {
+        ...fakeAnalyser,
+        ...live.engine,
+        coachConfig: liveConfig,
+        builtInModels: () => [{ ...catalog[0], inputPerMTok: 1 }],
+        isValidPublishedModelList: stubEngine.isValidPublishedModelList,
+      },
       now: () => 5_000,
     });
     model.start();
@@ -168,5 +181,104 @@ describe('frame model', () => {
     model.changeSettings({ models: [{ ...catalog[0], inputPerMTok: 2 }] });
     expect(model.live.value.map((s) => s.summary.estCostUsd)).toEqual([20]);
     expect(files.reads).toEqual([`${path}@0`]);
+  });
+});
+
+describe('frame model: published model list and settings store', () => {
+  const published = { version: 3, models: [row('Published', 5)] };
+  const fresh = { version: 4, models: [row('Fresh', 7)] };
+  const mine = [row('Mine', 9)];
+
+  /** The model list of each analysis the scans asked of the host so far, as its rows' names. */
+  const summarizedWith = (deps: FrameDeps) =>
+    vi.mocked(deps.backend.summarizeTranscripts).mock.calls.map(([, models]) => models.map((r) => r.name).join());
+
+  /** A fetch of the model list that answers, or fails, only when the test says so. */
+  function heldFetch() {
+    const held: { answer(text: string): void; fail(error: string): void } = { answer: () => {}, fail: () => {} };
+    const fetchModelList = () =>
+      new Promise<string>((resolve, reject) => {
+        held.answer = resolve;
+        held.fail = reject;
+      });
+    return { held, fetchModelList };
+  }
+
+  it('takes the stored published rows and the stored settings before anything shows', () => {
+    const storage = memoryStorage({
+      [PUBLISHED_MODELS_KEY]: JSON.stringify(published),
+      [SETTINGS_KEY]: JSON.stringify({ showCost: false, models: mine, modelsCustomized: false }),
+    });
+    const { model } = setup({ storage });
+    expect(model.settings.value).toEqual({ showCost: false, showSubagents: true, models: published.models, modelsCustomized: false });
+  });
+
+  it('scans at once with the list in hand, while the published list is still on its way', async () => {
+    const { held, fetchModelList } = heldFetch();
+    const { history, model, deps } = setup({ fetchModelList, storage: memoryStorage({ [PUBLISHED_MODELS_KEY]: JSON.stringify(published) }) });
+    history.write('p', 'a', transcriptText(100));
+    model.start();
+    await vi.waitFor(() => expect(ids(model)).toEqual(['a']));
+    expect([model.loading.value, summarizedWith(deps)]).toEqual([false, ['Published']]);
+    held.fail('Operation timed out after 10000 milliseconds (https://x/models.json)');
+  });
+
+  it.each([
+    { what: 'a list that prices differently is adopted and scanned again', answer: fresh, models: fresh.models, scans: ['Published', 'Fresh'] },
+    { what: 'the same list costs no second scan', answer: published, models: published.models, scans: ['Published'] },
+    { what: 'an unusable answer changes nothing', answer: '<html>404</html>', models: published.models, scans: ['Published'] },
+  ])('$what', async ({ answer, models, scans }) => {
+    const { held, fetchModelList } = heldFetch();
+    const { history, model, deps } = setup({ fetchModelList, storage: memoryStorage({ [PUBLISHED_MODELS_KEY]: JSON.stringify(published) }) });
+    history.write('p', 'a', transcriptText(100));
+    model.start();
+    await vi.waitFor(() => expect(model.loading.value).toBe(false));
+    held.answer(typeof answer === 'string' ? answer : JSON.stringify(answer));
+    // The answer is taken in with promise steps only; a timer's turn sees them all done.
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    await vi.waitFor(() => expect(model.loading.value).toBe(false));
+    expect([model.settings.value.models, summarizedWith(deps), ids(model)]).toEqual([models, scans, ['a']]);
+  });
+
+  it('leaves the models alone while the user’s own rates stand', async () => {
+    const storage = memoryStorage({ [SETTINGS_KEY]: JSON.stringify({ models: mine, modelsCustomized: true }) });
+    const { model, deps } = setup({ storage, fetchModelList: () => Promise.resolve(JSON.stringify(fresh)) });
+    model.start();
+    await vi.waitFor(() => expect(storage.map.get(PUBLISHED_MODELS_KEY)).toBe(JSON.stringify(fresh)));
+    await vi.waitFor(() => expect(model.loading.value).toBe(false));
+    expect([model.settings.value.models, summarizedWith(deps)]).toEqual([mine, []]);
+  });
+
+  it('saves an edit as customised and rescans with it', async () => {
+    const { history, model, deps } = setup();
+    history.write('p', 'a', transcriptText(100));
+    model.changeSettings({ models: mine });
+    await model.onModelsChanged();
+    expect(JSON.parse(deps.storage.getItem(SETTINGS_KEY) ?? '')).toEqual({ showCost: true, showSubagents: true, models: mine, modelsCustomized: true });
+    expect(summarizedWith(deps)).toEqual(['Mine']);
+  });
+
+  it.each([
+    { what: 'the fetched list', fetch: () => Promise.resolve(JSON.stringify(fresh)), stored: {} as Record<string, string>, models: fresh.models },
+    { what: 'the stored copy when the fetch fails', fetch: () => Promise.reject('refused'), stored: { [PUBLISHED_MODELS_KEY]: JSON.stringify(published) }, models: published.models },
+    { what: 'the built-in catalog when there is neither', fetch: () => Promise.reject('refused'), stored: {}, models: catalog },
+  ])('resets the rates to $what, no longer customised, saved and rescanned', async ({ fetch, stored, models }) => {
+    const storage = memoryStorage({ ...stored, [SETTINGS_KEY]: JSON.stringify({ models: mine, modelsCustomized: true }) });
+    const { history, model, deps } = setup({ storage, fetchModelList: fetch });
+    history.write('p', 'a', transcriptText(100));
+    await model.onResetModels();
+    const expected = { showCost: true, showSubagents: true, models, modelsCustomized: false };
+    expect(model.settings.value).toEqual(expected);
+    expect(JSON.parse(storage.map.get(SETTINGS_KEY) ?? '')).toEqual(expected);
+    expect(summarizedWith(deps)).toEqual([models.map((r) => r.name).join()]);
+  });
+
+  it('lets a full store reach the caller of a save, without a scan', async () => {
+    const storage = memoryStorage();
+    storage.refuseWrites = true;
+    const { model, deps } = setup({ storage });
+    deps.backend.listTranscripts = vi.fn(deps.backend.listTranscripts);
+    await expect(model.onSave()).rejects.toThrow('quota');
+    expect(deps.backend.listTranscripts).not.toHaveBeenCalled();
   });
 });

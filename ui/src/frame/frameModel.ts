@@ -4,14 +4,22 @@ import { HistoryScanner, type ScanTally, type SkippedFile } from '../history/his
 import type { TranscriptBackend } from '../history/transcriptBackend';
 import { LiveTracker } from '../live/liveTracker';
 import type { Finding, HistoryReport, LiveSession, SessionSummary } from '../records';
-import { defaultSettings, type Settings } from '../settings/settings';
+import {
+  loadPublishedModels,
+  publishedOrBuiltInModels,
+  refreshPublishedModels,
+  type ModelListEngine,
+} from '../settings/publishedModels';
+import type { Settings } from '../settings/settings';
+import { loadSettings, saveSettings } from '../settings/settingsStore';
+import type { KeyValueStorage } from '../settings/storage';
 import type { Coaching } from '../wasm/coaching';
 import type { Engine } from '../wasm/engine';
 import { failureText } from './failureText';
 import type { ViewKey } from './tabs';
 
 /** What the frame needs of the engine. */
-export type FrameEngine = Pick<Engine, 'coachConfig' | 'builtInModels' | 'analysisKey' | 'openTranscript'>;
+export type FrameEngine = Pick<Engine, 'coachConfig' | 'analysisKey' | 'openTranscript'> & ModelListEngine;
 
 /** The coaching the frame runs over each successful scan. */
 export type FrameCoaching = Pick<Coaching, 'historyReport' | 'gradeText'>;
@@ -32,6 +40,10 @@ export interface FrameDeps {
   coaching: FrameCoaching;
   /** Told of every scan whose result is about to be drawn, with its start (performance.now()). */
   onScanShown(tally: ScanTally, startedAt: number): void;
+  /** The webview's local storage, which keeps the settings and the published model list. */
+  storage: KeyValueStorage;
+  /** Fetches the maker's published model list; yields its text, rejects with an error text. */
+  fetchModelList(): Promise<string>;
   /** Subscribes to the tray's "check for updates" request. */
   onCheckUpdatesRequested(callback: () => void): void;
   now(): number;
@@ -64,11 +76,15 @@ export interface FrameModel {
   selectView(key: ViewKey): void;
   /** Changes fields of the settings record. */
   changeSettings(change: Partial<Settings>): void;
-  /**
-   * What a view calls after changing the settings: they are stored (once the page has a
-   * settings store) and the history is scanned again under them.
-   */
+  /** Stores the settings, then rescans. A storage failure (quota) rejects before any scan. */
   onSave(): Promise<void>;
+  /** After the user edited a price or window: marks the models customised, then as onSave. */
+  onModelsChanged(): Promise<void>;
+  /**
+   * Back to the published list (fetched again, or the stored copy, or the built-in catalog),
+   * no longer customised, then as onSave.
+   */
+  onResetModels(): Promise<void>;
   /** Scans the history again; resolves when this scan has ended, whatever its outcome. */
   rescan(): Promise<void>;
   /** The start-up steps, once the page is on screen. */
@@ -88,7 +104,10 @@ export const emptyReport: HistoryReport = {
 
 export function createFrameModel(deps: FrameDeps): FrameModel {
   const view = signal<ViewKey>('overview');
-  const settings = signal(defaultSettings(deps.engine.builtInModels()));
+  // The stored published rows are the default list before anything shows, so a start without
+  // the network prices as the last one with it did.
+  const storedModels = loadPublishedModels(deps.storage, deps.engine);
+  const settings = signal(loadSettings(deps.storage, publishedOrBuiltInModels(storedModels, deps.engine)));
   const report = signal(emptyReport);
   const hygieneGrade = signal(deps.coaching.gradeText(null));
   const loading = signal(true);
@@ -156,6 +175,33 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
     if (shown && !loading.value) deps.onScanShown(scanner.tally, started);
   }
 
+  const fetchPublished = () => refreshPublishedModels(deps.fetchModelList, deps.storage, deps.engine, deps.now);
+
+  /**
+   * Adopts the freshly published list unless the user's own rates stand. The history never
+   * waits on the network: the first scan has already started with the stored list, and only a
+   * list that analyses differently costs a second one.
+   */
+  async function adoptPublishedModels(): Promise<void> {
+    const rows = await fetchPublished();
+    if (rows === null || settings.value.modelsCustomized) return;
+    const { coachConfig } = deps.engine;
+    if (deps.engine.analysisKey(rows, coachConfig) === deps.engine.analysisKey(settings.value.models, coachConfig)) return;
+    // Not saved here: the rows are already stored as the published copy.
+    changeSettings({ models: rows });
+    await rescan();
+  }
+
+  function changeSettings(change: Partial<Settings>): void {
+    settings.value = { ...settings.value, ...change };
+    if (change.models !== undefined) tracker.setModels(settings.value.models);
+  }
+
+  async function onSave(): Promise<void> {
+    saveSettings(deps.storage, settings.value);
+    await rescan();
+  }
+
   return {
     view,
     settings,
@@ -173,14 +219,21 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
     selectView(key) {
       view.value = key;
     },
-    changeSettings(change) {
-      settings.value = { ...settings.value, ...change };
-      if (change.models !== undefined) tracker.setModels(settings.value.models);
+    changeSettings,
+    onSave,
+    onModelsChanged() {
+      changeSettings({ modelsCustomized: true });
+      return onSave();
     },
-    onSave: rescan,
+    async onResetModels() {
+      const rows = await fetchPublished();
+      changeSettings({ models: publishedOrBuiltInModels(rows, deps.engine), modelsCustomized: false });
+      await onSave();
+    },
     rescan,
     start() {
       void rescan();
+      void adoptPublishedModels();
       // A watch that cannot start leaves the Live Coach waiting; the history still works.
       tracker.start().catch(() => undefined);
       deps.onCheckUpdatesRequested(() => {

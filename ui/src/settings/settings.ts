@@ -10,12 +10,20 @@ export interface Settings {
   modelsCustomized: boolean;
 }
 
+/**
+ * A fresh copy of a model list, row by row: every list handed out is one, so an edit in the
+ * Settings view never reaches a stored, published or built-in list.
+ */
+export function copyModels(models: readonly ModelPrice[]): ModelPrice[] {
+  return models.map((row) => ({ ...row }));
+}
+
 /** The settings before the user changed anything, over a fresh copy of `models`. */
 export function defaultSettings(models: readonly ModelPrice[]): Settings {
   return {
     showCost: true,
     showSubagents: true,
-    models: models.map((row) => ({ ...row })),
+    models: copyModels(models),
     modelsCustomized: false,
   };
 }

@@ -38,6 +38,11 @@ export interface Engine {
   readonly coachConfig: CoachConfig;
   /** A fresh copy of the built-in model catalog. */
   builtInModels(): ModelPrice[];
+  /**
+   * Whether a value (as JSON.parse gives it) is a valid published model list: a whole-number
+   * version and a non-empty list of rows that all have their form.
+   */
+  isValidPublishedModelList(document: unknown): boolean;
   /** The text that names the model list and thresholds a summary was built under. */
   analysisKey(models: readonly ModelPrice[], config: CoachConfig): string;
   /** Parses, assembles and summarises one whole transcript. */
@@ -71,6 +76,8 @@ export function createEngine(bridge: Bridge): Engine {
   return {
     coachConfig: bridge.callJson<CoachConfig>('tw_coach_config', [], []),
     builtInModels: () => bridge.callJson<ModelPrice[]>('tw_built_in_models', [], []),
+    isValidPublishedModelList: (document) =>
+      bridge.callJson<boolean>('tw_is_valid_published_model_list', [], [document]),
     analysisKey: (models, config) =>
       bridge.callText('tw_analysis_key', [], [JSON.stringify(models), JSON.stringify(config)]),
     summarize: (content, entry, models, config) =>

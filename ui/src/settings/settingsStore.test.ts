@@ -1,0 +1,60 @@
+import { describe, expect, it } from 'vitest';
+import { BUILT_IN, memoryStorage, row } from '../testing/fakeSettingsStore';
+import type { Settings } from './settings';
+import { loadSettings, saveSettings, SETTINGS_KEY } from './settingsStore';
+
+const DEFAULTS = [row('Published')];
+const MINE = [{ ...row('Mine'), inputPerMTok: null }];
+
+describe('loadSettings', () => {
+  const cases: { stored: string | null; showCost: boolean; showSubagents: boolean; customized: boolean; mine: boolean }[] = [
+    { stored: null, showCost: true, showSubagents: true, customized: false, mine: false },
+    { stored: '', showCost: true, showSubagents: true, customized: false, mine: false },
+    { stored: '{"showCost":fal', showCost: true, showSubagents: true, customized: false, mine: false },
+    { stored: 'null', showCost: true, showSubagents: true, customized: false, mine: false },
+    { stored: '[false]', showCost: true, showSubagents: true, customized: false, mine: false },
+    { stored: '{"showCost":"false","showSubagents":0}', showCost: true, showSubagents: true, customized: false, mine: false },
+    { stored: '{"showCost":false,"showSubagents":false}', showCost: false, showSubagents: false, customized: false, mine: false },
+    { stored: JSON.stringify({ models: MINE, modelsCustomized: false }), showCost: true, showSubagents: true, customized: false, mine: false },
+    { stored: JSON.stringify({ models: MINE, modelsCustomized: 'true' }), showCost: true, showSubagents: true, customized: false, mine: false },
+    { stored: JSON.stringify({ models: [], modelsCustomized: true }), showCost: true, showSubagents: true, customized: true, mine: false },
+    { stored: JSON.stringify({ models: { 0: MINE[0] }, modelsCustomized: true }), showCost: true, showSubagents: true, customized: true, mine: false },
+    { stored: JSON.stringify({ models: MINE, modelsCustomized: true, showCost: false }), showCost: false, showSubagents: true, customized: true, mine: true },
+  ];
+  it.each(cases)('reads $stored', ({ stored, showCost, showSubagents, customized, mine }) => {
+    const storage = memoryStorage(stored === null ? {} : { [SETTINGS_KEY]: stored });
+    const settings = loadSettings(storage, DEFAULTS);
+    expect(settings).toEqual({ showCost, showSubagents, models: mine ? MINE : DEFAULTS, modelsCustomized: customized });
+  });
+
+  it('hands out a copy of the default list, so editing the settings leaves it alone', () => {
+    const defaults = [row('Published')];
+    const settings = loadSettings(memoryStorage(), defaults);
+    settings.models[0].inputPerMTok = 99;
+    expect(defaults[0].inputPerMTok).toBe(1);
+  });
+
+  it('treats unreadable storage as empty', () => {
+    const throwing = { getItem: () => { throw new DOMException('denied', 'SecurityError'); }, setItem: () => undefined };
+    expect(loadSettings(throwing, BUILT_IN).models).toEqual(BUILT_IN);
+  });
+});
+
+describe('saveSettings', () => {
+  it('writes all four fields as compact JSON, and loads back what it wrote', () => {
+    const storage = memoryStorage();
+    const mine = [row('Mine', 7)];
+    const settings: Settings = { modelsCustomized: true, models: mine, showSubagents: false, showCost: true };
+    saveSettings(storage, settings);
+    expect(storage.map.get(SETTINGS_KEY)).toBe(
+      `{"showCost":true,"showSubagents":false,"models":${JSON.stringify(mine)},"modelsCustomized":true}`,
+    );
+    expect(loadSettings(storage, DEFAULTS)).toEqual(settings);
+  });
+
+  it('lets a full store reach the caller', () => {
+    const storage = memoryStorage();
+    storage.refuseWrites = true;
+    expect(() => saveSettings(storage, loadSettings(storage, DEFAULTS))).toThrow('quota');
+  });
+});
