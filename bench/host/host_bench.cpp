@@ -1,12 +1,16 @@
 // list_transcripts over 10,000 transcripts and read_from of a 200 MB transcript, through the
-// app's command code, JSON reply text included (what the transports send).
+// app's command code, JSON reply text included (what the transports send), and how long the
+// main loop goes unserved while such a read is in flight.
 //   cmake --build <build> --target host_bench && <build>/bench/host_bench
 #include <benchmark/benchmark.h>
+#include <glib.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -55,10 +59,20 @@ Home& home() {
   return instance;
 }
 
-// The reply text the transports would send for one command.
-IpcReply run(const CommandTable& table, std::string_view name, const Json& args) {
+// The reply text the transports would send for one command, driving the main loop (where
+// replies arrive) until it comes. `onTick`, when given, runs on the main loop every millisecond
+// meanwhile, as a window's redraws and input would.
+IpcReply run(const CommandTable& table, std::string_view name, const Json& args,
+             const std::function<void()>& onTick = {}) {
   std::optional<IpcReply> reply;
+  const guint ticker = !onTick ? 0
+                               : g_timeout_add(1, +[](gpointer tick) -> gboolean {
+                                   (*static_cast<const std::function<void()>*>(tick))();
+                                   return G_SOURCE_CONTINUE;
+                                 }, const_cast<std::function<void()>*>(&onTick));
   invokeIpc(table, name, toJsonText(args), true, [&](IpcReply done) { reply = std::move(done); });
+  while (!reply) g_main_context_iteration(nullptr, TRUE);
+  if (ticker != 0) g_source_remove(ticker);
   return std::move(*reply);
 }
 
@@ -89,5 +103,26 @@ void ReadFrom200MB(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(home().large)));
 }
 BENCHMARK(ReadFrom200MB)->Unit(benchmark::kMillisecond);
+
+// How long the main loop (the window's redraws and input, in the app) goes unserved while a
+// read_from of 200 MB is in flight: the longest gap between ticks meant to come every 1 ms.
+void MainLoopStallDuringReadFrom200MB(benchmark::State& state) {
+  const Json args{{"path", home().large.string()}, {"offset", 0}};
+  const CommandTable commands = table();
+  double longestGapMs = 0;
+  for (auto _ : state) {
+    gint64 last = g_get_monotonic_time();
+    const auto tick = [&] {
+      const gint64 now = g_get_monotonic_time();
+      longestGapMs = std::max(longestGapMs, static_cast<double>(now - last) / 1000.0);
+      last = now;
+    };
+    IpcReply reply = run(commands, "read_from", args, tick);
+    tick();  // a command that blocks the loop replies before any tick could come
+    benchmark::DoNotOptimize(reply.body.data());
+  }
+  state.counters["longest_stall_ms"] = longestGapMs;
+}
+BENCHMARK(MainLoopStallDuringReadFrom200MB)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,66 +1,86 @@
 // Work done off the main thread comes back to it through dispatch().
 #include "dispatch.h"
 
-#include <glib.h>
 #include <gtest/gtest.h>
 
+#include <future>
 #include <optional>
 #include <thread>
 
 #include "command_table.h"
+#include "main_loop.h"
 
 namespace tallywise {
 namespace {
 
-// Runs the default main context until `done` holds or five seconds pass.
-void runUntil(const bool& done) {
-  const gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
-  while (!done && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, FALSE);
-}
+using testing::runMainLoopUntil;
 
 TEST(Dispatch, RunsTasksFromOtherThreadsOnTheMainThreadInOrder) {
   const std::thread::id mainThread = std::this_thread::get_id();
   std::vector<int> order;
   std::vector<std::thread::id> threads;
-  bool done = false;
   std::thread worker([&] {
     for (int i = 0; i < 3; ++i) {
       dispatch([&, i] {
         order.push_back(i);
         threads.push_back(std::this_thread::get_id());
-        done = i == 2;
       });
     }
   });
   worker.join();
-  runUntil(done);
+  runMainLoopUntil([&] { return order.size() == 3; });
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
   for (std::thread::id id : threads) EXPECT_EQ(id, mainThread);
 }
 
-TEST(Dispatch, CarriesTheReplyOfACommandThatWorksOnAnotherThread) {
+// What each reply was and on which thread it arrived.
+struct Replies {
+  std::optional<CommandResult> slow;
+  std::optional<CommandResult> fast;
+  std::vector<std::thread::id> threads;
+};
+
+TEST(WorkerCommand, ASlowCommandDoesNotDelayAFastOne) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
   CommandTable table;
-  std::thread worker;
-  table.add(Command{"slow_echo", {{"text", ArgKind::text}}, [&worker](const Json& args, Reply reply) {
-                      worker = std::thread([text = args["text"].get<std::string>(), reply = std::move(reply)] {
-                        dispatch([text, reply] { reply(Json(text + "!")); });
-                      });
-                    }});
-  std::optional<CommandResult> outcome;
-  std::optional<std::thread::id> replyThread;
-  bool done = false;
-  table.invoke("slow_echo", R"({"text":"hi"})", [&](CommandResult result) {
-    outcome = std::move(result);
-    replyThread = std::this_thread::get_id();
-    done = true;
+  table.add(workerCommand("slow", {}, [released](const Json&) -> CommandResult {
+    released.wait();
+    return Json("slow");
+  }));
+  table.add(workerCommand("fast", {{"text", ArgKind::text}},
+                          [](const Json& args) -> CommandResult { return Json(args["text"].get<std::string>() + "!"); }));
+
+  Replies replies;
+  table.invoke("slow", "{}", [&](CommandResult result) {
+    replies.slow = std::move(result);
+    replies.threads.push_back(std::this_thread::get_id());
   });
-  worker.join();
-  EXPECT_FALSE(outcome.has_value()) << "the reply waits for the main loop";
-  runUntil(done);
-  ASSERT_TRUE(outcome.has_value());
-  ASSERT_TRUE(outcome->ok());
-  EXPECT_EQ(outcome->value(), "hi!");
-  EXPECT_EQ(replyThread, std::this_thread::get_id());
+  table.invoke("fast", R"({"text":"hi"})", [&](CommandResult result) {
+    replies.fast = std::move(result);
+    replies.threads.push_back(std::this_thread::get_id());
+  });
+  EXPECT_FALSE(replies.fast.has_value()) << "the reply waits for the main loop";
+
+  ASSERT_TRUE(runMainLoopUntil([&] { return replies.fast.has_value(); })) << "the fast command answers while the slow one works";
+  EXPECT_FALSE(replies.slow.has_value());
+  ASSERT_TRUE(replies.fast->ok());
+  EXPECT_EQ(replies.fast->value(), "hi!");
+
+  release.set_value();
+  ASSERT_TRUE(runMainLoopUntil([&] { return replies.slow.has_value(); }));
+  EXPECT_EQ(replies.slow->value(), "slow");
+  for (std::thread::id id : replies.threads) EXPECT_EQ(id, std::this_thread::get_id()) << "replies arrive on the main thread";
+}
+
+TEST(WorkerCommand, AnExceptionBecomesTheErrorReply) {
+  CommandTable table;
+  table.add(workerCommand("greedy", {}, [](const Json&) -> CommandResult { throw std::bad_alloc(); }));
+  std::optional<CommandResult> outcome;
+  table.invoke("greedy", "{}", [&](CommandResult result) { outcome = std::move(result); });
+  ASSERT_TRUE(runMainLoopUntil([&] { return outcome.has_value(); }));
+  ASSERT_FALSE(outcome->ok());
+  EXPECT_EQ(outcome->error(), kOutOfMemory);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "main_loop.h"
 #include "os_error.h"
 #include "temp_home.h"
 
@@ -23,6 +24,7 @@ CommandResult run(std::string_view name, const Json& args) {
   for (Command& command : transcriptCommands()) table.add(std::move(command));
   std::optional<CommandResult> outcome;
   table.invoke(name, toJsonText(args), [&](CommandResult result) { outcome = std::move(result); });
+  testing::runMainLoopUntil([&] { return outcome.has_value(); });
   return outcome.value_or(Failure{"no reply"});
 }
 

@@ -20,6 +20,9 @@ using Reply = std::function<void(CommandResult)>;
 // Delivers a host event to every page listener of its name. Main thread.
 using EmitEvent = std::function<void(std::string_view event, const Json& payload)>;
 
+// The error reply of a command that ran out of memory.
+inline constexpr std::string_view kOutOfMemory = "not enough memory";
+
 enum class ArgKind {
   text,        // a JSON string
   byteOffset,  // a JSON integer from 0 to 2^64 - 1: no sign, no fraction, no exponent
@@ -36,16 +39,24 @@ struct Command {
   std::string name;
   std::vector<ArgSpec> args;  // all required; members not named here are ignored
   // Runs with arguments already checked against `args`. Main thread. A command that works off
-  // the main thread hands its outcome back with dispatch() and replies from there.
+  // the main thread (workerCommand) hands its outcome back with dispatch() and replies there.
   std::function<void(const Json& args, Reply reply)> run;
   // The member of the (object) result that transports may carry as raw text rather than JSON,
   // or empty: for results dominated by one large text.
   std::string textMember = {};
 };
 
-// A command that finishes before returning: its function's value is the reply.
+// A command that finishes before returning: its function's value is the reply. For commands
+// that only touch the main thread's own state (the window, the event loop).
 Command syncCommand(std::string name, std::vector<ArgSpec> args, std::function<CommandResult(const Json& args)> run,
                     std::string textMember = {});
+
+// A command whose function runs on a worker thread (runOnWorker) and whose value comes back to
+// the main thread through dispatch(): for anything that touches files or the network, so the
+// window and every other command stay responsive meanwhile. `run` may be called on several
+// workers at once. An exception it throws (a failed allocation) becomes the error reply.
+Command workerCommand(std::string name, std::vector<ArgSpec> args, std::function<CommandResult(const Json& args)> run,
+                      std::string textMember = {});
 
 class CommandTable {
  public:
@@ -55,7 +66,8 @@ class CommandTable {
   // Runs the command `name` with the arguments given as the JSON object text `body` (an empty
   // body means no arguments). An unknown name, a body that is not a JSON object, or a missing
   // or mistyped argument is refused with an error reply before the command runs.
-  // Main thread only; `reply` may be called before this returns.
+  // Main thread only; `reply` may be called before this returns (refusals, syncCommand) or from
+  // the main loop later (workerCommand).
   void invoke(std::string_view name, std::string_view body, Reply reply) const;
 
   // The text member of the command `name` (see Command), or empty. Main thread only.

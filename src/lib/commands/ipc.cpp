@@ -1,5 +1,7 @@
 #include "ipc.h"
 
+#include <new>
+
 namespace tallywise {
 namespace {
 
@@ -33,7 +35,15 @@ void invokeIpc(const CommandTable& commands, std::string_view name, std::string_
                std::function<void(IpcReply)> done) {
   std::string textMember(rawTextAccepted ? commands.textMember(name) : std::string_view());
   commands.invoke(name, body, [textMember = std::move(textMember), done = std::move(done)](CommandResult result) {
-    done(toIpcReply(std::move(result), textMember));
+    IpcReply reply;
+    try {
+      reply = toIpcReply(std::move(result), textMember);
+    } catch (const std::bad_alloc&) {
+      // Escaping a transcript of hundreds of MB into JSON may not fit in memory; the raw text
+      // path needs no copy.
+      reply = {500, "application/json", toJsonText(Json(kOutOfMemory)), {}};
+    }
+    done(std::move(reply));
   });
 }
 

@@ -66,11 +66,11 @@ CommandResult summarizeTranscriptsCommand(const Json& args) {
 
 std::vector<Command> transcriptCommands() {
   return {
-      syncCommand("list_transcripts", {}, listTranscriptsCommand),
-      syncCommand("read_from", {{"path", ArgKind::text}, {"offset", ArgKind::byteOffset}}, readFromCommand, "content"),
-      syncCommand("summarize_transcripts",
-                  {{"entries", ArgKind::list}, {"models", ArgKind::list}, {"config", ArgKind::record}},
-                  summarizeTranscriptsCommand),
+      workerCommand("list_transcripts", {}, listTranscriptsCommand),
+      workerCommand("read_from", {{"path", ArgKind::text}, {"offset", ArgKind::byteOffset}}, readFromCommand, "content"),
+      workerCommand("summarize_transcripts",
+                    {{"entries", ArgKind::list}, {"models", ArgKind::list}, {"config", ArgKind::record}},
+                    summarizeTranscriptsCommand),
       scanLogCommand(),
   };
 }

@@ -9,12 +9,13 @@ namespace tallywise {
 
 // list_transcripts (no arguments): the TranscriptInfo list of the projects root as a JSON array.
 // read_from (path: text, offset: byteOffset): {content, nextOffset}, or the error text of the
-// path guard or of the read. Both run to completion on the calling (main) thread and compute
-// the projects root afresh on each call.
+// path guard or of the read.
 // summarize_transcripts (entries: TranscriptInfo list, models: model list, config: CoachConfig):
 // per entry, in order, the SessionSummary the history scan would build from read_from's text,
 // or read_from's error text for that path; the files are analysed where they lie, over all
-// cores, without their text crossing to the page. log_scan: see scan_log.h.
+// cores, without their text crossing to the page.
+// These three run on a worker thread and reply through the main loop; each call computes the
+// projects root afresh. log_scan: see scan_log.h.
 std::vector<Command> transcriptCommands();
 
 // app_version (no arguments): the version text, e.g. "0.2.3".

@@ -3,10 +3,10 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "dispatch.h"
+#include "worker.h"
 #include "identity.h"
 #include "updater.h"
 
@@ -22,13 +22,13 @@ struct UpdaterState {
   bool installing = false;
 };
 
-// Runs `work` on a thread of its own and hands its outcome to `done` on the main thread.
+// Runs `work` on a worker thread and hands its outcome to `done` on the main thread.
 template <typename T>
 void onWorker(std::function<Result<T>()> work, std::function<void(Result<T>)> done) {
-  std::thread([work = std::move(work), done = std::move(done)] {
+  runOnWorker([work = std::move(work), done = std::move(done)] {
     auto outcome = std::make_shared<Result<T>>(work());
     dispatch([done, outcome] { done(std::move(*outcome)); });
-  }).detach();
+  });
 }
 
 Json nullable(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
