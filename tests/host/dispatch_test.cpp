@@ -9,6 +9,7 @@
 
 #include "command_table.h"
 #include "main_loop.h"
+#include "os_error.h"
 
 namespace tallywise {
 namespace {

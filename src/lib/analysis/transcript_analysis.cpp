@@ -4,18 +4,13 @@
 #include <optional>
 
 #include "all_cores.h"
+#include "os_error.h"
 #include "resolve_transcript_path.h"
 #include "session_summary.h"
 #include "transcript_parser.h"
 #include "transcript_pieces.h"
 
 namespace tallywise {
-namespace {
-
-// Worded as the command layer words a failed allocation.
-constexpr const char* kOutOfMemory = "not enough memory";
-
-}  // namespace
 
 Result<ParsedTranscript> parseTranscriptFile(const std::string& path) {
   // A failed allocation must not unwind through the worker threads: it costs this file only.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "dispatch.h"
+#include "os_error.h"
 #include "worker.h"
 
 namespace tallywise {
@@ -42,7 +43,7 @@ CommandResult outcomeOf(const std::function<CommandResult(const Json& args)>& ru
   try {
     return run(args);
   } catch (const std::bad_alloc&) {
-    return Failure{std::string(kOutOfMemory)};
+    return Failure{kOutOfMemory};
   } catch (const std::exception& error) {
     return Failure{error.what()};
   }

@@ -20,9 +20,6 @@ using Reply = std::function<void(CommandResult)>;
 // Delivers a host event to every page listener of its name. Main thread.
 using EmitEvent = std::function<void(std::string_view event, const Json& payload)>;
 
-// The error reply of a command that ran out of memory.
-inline constexpr std::string_view kOutOfMemory = "not enough memory";
-
 enum class ArgKind {
   text,        // a JSON string
   byteOffset,  // a JSON integer from 0 to 2^64 - 1: no sign, no fraction, no exponent

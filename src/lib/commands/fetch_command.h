@@ -6,7 +6,7 @@
 namespace tallywise {
 
 // fetch_url (url: text): the body of a GET of `url` as text (fetchUrl), or its one-line error.
-// The request runs on a thread of its own, so the main loop never waits on the network, and
+// The request runs on a worker thread, so the main loop never waits on the network, and
 // its outcome comes back through dispatch(). Calls are independent and may run at once.
 Command fetchCommand();
 

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "os_error.h"
+
 namespace tallywise {
 namespace {
 

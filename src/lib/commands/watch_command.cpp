@@ -1,13 +1,13 @@
 #include "watch_command.h"
 
 #include <memory>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "dispatch.h"
 #include "projects_root.h"
 #include "transcript_watch.h"
+#include "worker.h"
 
 namespace tallywise {
 
@@ -16,7 +16,7 @@ Command watchCommand(EmitEvent emit) {
   auto watchers = std::make_shared<std::vector<std::unique_ptr<TreeWatch>>>();
   auto run = [watchers, emit = std::move(emit)](const Json&, Reply reply) {
     // Walking a large tree to watch it takes time the main thread does not have.
-    std::thread([watchers, emit, reply = std::move(reply)]() mutable {
+    runOnWorker([watchers, emit, reply = std::move(reply)]() mutable {
       auto opened = std::make_shared<Result<std::unique_ptr<TreeWatch>>>(
           watchTranscripts(projectsRoot(), [emit](TranscriptChange change) {
             Json payload{{"path", std::move(change.path)}, {"size", change.size}};
@@ -26,7 +26,7 @@ Command watchCommand(EmitEvent emit) {
         if (opened->ok()) watchers->push_back(std::move(*opened).value());
         reply(Json(nullptr));
       });
-    }).detach();
+    });
   };
   return Command{"start_watch", {}, std::move(run)};
 }
