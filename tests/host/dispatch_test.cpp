@@ -6,6 +6,7 @@
 #include <future>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "command_table.h"
 #include "main_loop.h"
@@ -34,14 +35,11 @@ TEST(Dispatch, RunsTasksFromOtherThreadsOnTheMainThreadInOrder) {
   for (std::thread::id id : threads) EXPECT_EQ(id, mainThread);
 }
 
-// What each reply was and on which thread it arrived.
-struct Replies {
-  std::optional<CommandResult> slow;
-  std::optional<CommandResult> fast;
-  std::vector<std::thread::id> threads;
-};
+// More slow commands in flight than a small fixed pool of workers would hold: a fast command
+// sent after them still answers at once.
+constexpr int kSlowCommands = 16;
 
-TEST(WorkerCommand, ASlowCommandDoesNotDelayAFastOne) {
+TEST(WorkerCommand, SlowCommandsDoNotDelayAFastOne) {
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
   CommandTable table;
@@ -52,26 +50,30 @@ TEST(WorkerCommand, ASlowCommandDoesNotDelayAFastOne) {
   table.add(workerCommand("fast", {{"text", ArgKind::text}},
                           [](const Json& args) -> CommandResult { return Json(args["text"].get<std::string>() + "!"); }));
 
-  Replies replies;
-  table.invoke("slow", "{}", [&](CommandResult result) {
-    replies.slow = std::move(result);
-    replies.threads.push_back(std::this_thread::get_id());
-  });
+  std::vector<CommandResult> slow;
+  std::optional<CommandResult> fast;
+  std::vector<std::thread::id> replyThreads;
+  for (int i = 0; i < kSlowCommands; ++i) {
+    table.invoke("slow", "{}", [&](CommandResult result) {
+      slow.push_back(std::move(result));
+      replyThreads.push_back(std::this_thread::get_id());
+    });
+  }
   table.invoke("fast", R"({"text":"hi"})", [&](CommandResult result) {
-    replies.fast = std::move(result);
-    replies.threads.push_back(std::this_thread::get_id());
+    fast = std::move(result);
+    replyThreads.push_back(std::this_thread::get_id());
   });
-  EXPECT_FALSE(replies.fast.has_value()) << "the reply waits for the main loop";
+  EXPECT_FALSE(fast.has_value()) << "the reply waits for the main loop";
 
-  ASSERT_TRUE(runMainLoopUntil([&] { return replies.fast.has_value(); })) << "the fast command answers while the slow one works";
-  EXPECT_FALSE(replies.slow.has_value());
-  ASSERT_TRUE(replies.fast->ok());
-  EXPECT_EQ(replies.fast->value(), "hi!");
+  ASSERT_TRUE(runMainLoopUntil([&] { return fast.has_value(); })) << "the fast command answers while the slow ones work";
+  EXPECT_TRUE(slow.empty());
+  ASSERT_TRUE(fast->ok());
+  EXPECT_EQ(fast->value(), "hi!");
 
   release.set_value();
-  ASSERT_TRUE(runMainLoopUntil([&] { return replies.slow.has_value(); }));
-  EXPECT_EQ(replies.slow->value(), "slow");
-  for (std::thread::id id : replies.threads) EXPECT_EQ(id, std::this_thread::get_id()) << "replies arrive on the main thread";
+  ASSERT_TRUE(runMainLoopUntil([&] { return slow.size() == kSlowCommands; }));
+  for (const CommandResult& result : slow) EXPECT_EQ(result.value(), "slow");
+  for (std::thread::id id : replyThreads) EXPECT_EQ(id, std::this_thread::get_id()) << "replies arrive on the main thread";
 }
 
 TEST(WorkerCommand, AnExceptionBecomesTheErrorReply) {

@@ -10,6 +10,7 @@
 #include "record_json.h"
 #include "session_summary.h"
 #include "temp_home.h"
+#include "transcript_command.h"
 #include "transcript_commands.h"
 #include "transcript_parser.h"
 #include "transcript_pieces.h"
@@ -77,13 +78,7 @@ TEST(TranscriptPieces, FailAsReadFromFailsOnAFolderAndAPipe) {
   EXPECT_EQ(piped.error(), describeOsError(ESPIPE));
 }
 
-CommandResult run(std::string_view name, const Json& args) {
-  CommandTable table;
-  for (Command& command : transcriptCommands()) table.add(std::move(command));
-  std::optional<CommandResult> outcome;
-  table.invoke(name, toJsonText(args), [&](CommandResult result) { outcome = std::move(result); });
-  return outcome.value_or(Failure{"no reply"});
-}
+CommandResult run(std::string_view name, const Json& args) { return testing::runTranscriptCommand(name, args); }
 
 Json modelsJson() { return Json::parse(toJson(builtInCatalog())); }
 Json configJson() { return Json::parse(toJson(CoachConfig{})); }

@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <optional>
 
-#include "main_loop.h"
 #include "os_error.h"
 #include "temp_home.h"
+#include "transcript_command.h"
 
 namespace tallywise {
 namespace {
@@ -19,14 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempHome;
 
-CommandResult run(std::string_view name, const Json& args) {
-  CommandTable table;
-  for (Command& command : transcriptCommands()) table.add(std::move(command));
-  std::optional<CommandResult> outcome;
-  table.invoke(name, toJsonText(args), [&](CommandResult result) { outcome = std::move(result); });
-  testing::runMainLoopUntil([&] { return outcome.has_value(); });
-  return outcome.value_or(Failure{"no reply"});
-}
+CommandResult run(std::string_view name, const Json& args) { return testing::runTranscriptCommand(name, args); }
 
 Json listing() {
   CommandResult result = run("list_transcripts", Json::object());

@@ -7,10 +7,11 @@
 namespace tallywise {
 namespace {
 
-// Several threads, so that a read of hundreds of MB never holds up a listing or the live
-// tracker's small reads queued behind it; few, so that a burst of large reads cannot hold more
-// than a handful of file images in memory at once.
-constexpr int kWorkers = 4;
+// No cap on the threads: a fixed number of them could all be taken by slow work (a fetch
+// waiting out its timeout, an update download, a large read) while a small read waits behind
+// it. The page sends commands from one thread and awaits most of them, so only a handful run at
+// once; idle threads are kept for reuse.
+constexpr int kUnlimited = -1;
 
 GThreadPool* pool() {
   static GThreadPool* const shared = g_thread_pool_new(
@@ -19,7 +20,7 @@ GThreadPool* pool() {
         (*task)();
         delete task;
       },
-      nullptr, kWorkers, FALSE, nullptr);
+      nullptr, kUnlimited, FALSE, nullptr);
   return shared;
 }
 
