@@ -135,6 +135,26 @@ describe('over a history', () => {
     await page.close();
   });
 
+  test('the first drawing is the navigation bar over the loading panel, before engine.wasm has arrived', async () => {
+    const page = await browser.context.newPage();
+    let release;
+    const held = new Promise((resolve) => (release = resolve));
+    await page.route('**/engine.wasm', async (route) => {
+      await held;
+      await route.continue();
+    });
+    await page.goto(url);
+    await content(page).getByText('Reading your Claude Code history…').waitFor({ timeout: 10_000 });
+    assert.deepEqual(await page.locator('.nav .tab').allTextContents(), TABS);
+    // A tab chosen while the engine loads is the one shown once the history is in.
+    await page.getByRole('button', { name: 'Sessions', exact: true }).click();
+    release();
+    await scanEnded(page);
+    assert.deepEqual(await page.locator('.nav .tab.active').allTextContents(), ['Sessions']);
+    await page.getByPlaceholder('Filter by project or session id…').waitFor({ timeout: 5_000 });
+    await page.close();
+  });
+
   test('a rescan serves unchanged files from the store and reads a grown one again from 0', async () => {
     const { page, reads } = await openPage(url);
     await scanEnded(page);

@@ -159,6 +159,7 @@ test('without engine.wasm the navigation bar and ↻ stay, and ↻ loads it agai
 
   await page.unroute('**/engine.wasm');
   await page.getByTitle('Rescan transcripts').click();
-  await page.getByRole('heading', { name: 'Hygiene Score' }).waitFor({ timeout: 60_000 });
+  // The tab chosen meanwhile is the one the loaded history shows.
+  await page.getByPlaceholder('Filter by project or session id…').waitFor({ timeout: 60_000 });
   await page.close();
 });

@@ -1,25 +1,34 @@
 import { render } from 'preact';
+import { signal } from '@preact/signals';
 import './theme/fonts.css';
 import './theme/theme.css';
 import { loadEngine } from './wasm/loadEngine';
-import { App, EngineFailedApp } from './frame/App';
+import { App, EngineWaitApp } from './frame/App';
 import { failureText } from './frame/failureText';
 import { createFrameModel } from './frame/frameModel';
 import { createAnalysisCache } from './history/analysisCache';
 import { createTranscriptBackend } from './history/transcriptBackend';
 import { fetchUrl, invoke, listen } from './host';
 import { modelListUrl } from './settings/modelListUrl';
+import type { ViewKey } from './frame/tabs';
 
 const root = document.getElementById('app');
 if (root === null) throw new Error('the page has no #app element');
 const page: HTMLElement = root;
 
-// The built-in catalog comes from the engine, so the frame is created once the engine is in;
-// until then, and after a failed load, the navigation bar and its ↻ are all there is.
+// The tab chosen before the frame model exists.
+const chosenView = signal<ViewKey>('overview');
+
+// The built-in catalog comes from the engine, so the frame model is created once the engine is
+// in. The engine is fetched and compiled while the frame draws the navigation bar over the
+// loading panel; after a failed load, the bar and its ↻ are all there is.
 function boot(): void {
-  loadEngine().then(
+  const loading = loadEngine();
+  render(<EngineWaitApp view={chosenView} failure={null} onRetry={() => undefined} />, page);
+  loading.then(
     (loaded) => {
       const model = createFrameModel({
+        initialView: chosenView.value,
         backend: createTranscriptBackend(),
         cache: createAnalysisCache(),
         engine: loaded.engine,
@@ -45,7 +54,7 @@ function boot(): void {
       render(<App model={model} engine={loaded} />, page);
       model.start();
     },
-    (failure: unknown) => render(<EngineFailedApp text={failureText(failure)} onRetry={boot} />, page),
+    (failure: unknown) => render(<EngineWaitApp view={chosenView} failure={failureText(failure)} onRetry={boot} />, page),
   );
 }
 boot();

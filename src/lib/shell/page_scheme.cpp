@@ -21,11 +21,12 @@ void finish(WebKitURISchemeRequest* request, int status, const char* mime, GByte
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
   webkit_uri_scheme_response_set_content_type(response, mime);
-  if (!headers.empty()) {
-    SoupMessageHeaders* extra = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    for (const auto& [name, value] : headers) soup_message_headers_replace(extra, name.c_str(), value.c_str());
-    webkit_uri_scheme_response_set_http_headers(response, extra);  // takes ownership
-  }
+  // The type goes in the headers too: a fetch() response takes its MIME type from them, and
+  // WebAssembly's streaming compilation accepts nothing but application/wasm.
+  SoupMessageHeaders* all = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_replace(all, "Content-Type", mime);
+  for (const auto& [name, value] : headers) soup_message_headers_replace(all, name.c_str(), value.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, all);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);

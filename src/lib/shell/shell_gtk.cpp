@@ -5,6 +5,7 @@
 
 #include "app_icon.h"
 #include "identity.h"
+#include "page_background.h"
 #include "page_scheme.h"
 #include "shell.h"
 
@@ -28,6 +29,21 @@ GdkPixbuf* loadAppIcon() {
   }
   g_object_unref(loader);
   return icon;
+}
+
+// Until the page has drawn, the window and then the webview show their own backgrounds; both
+// get the page's, so the first frames are the theme's dark and never a light one.
+void paintPageBackground(GtkWidget* window, WebKitWebView* view) {
+  GdkRGBA background;
+  if (!gdk_rgba_parse(&background, TALLYWISE_PAGE_BACKGROUND)) return;
+  webkit_web_view_set_background_color(view, &background);
+  GtkCssProvider* css = gtk_css_provider_new();
+  const std::string rule = std::string("window { background-color: ") + TALLYWISE_PAGE_BACKGROUND + "; }";
+  if (gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr)) {
+    gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  }
+  g_object_unref(css);
 }
 
 }  // namespace
@@ -77,6 +93,7 @@ Result<std::unique_ptr<Shell>> Shell::open(ShellOptions options) {
                    impl.get());
 
   impl->view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+  paintPageBackground(impl->window, impl->view);
   gtk_container_add(GTK_CONTAINER(impl->window), GTK_WIDGET(impl->view));
   webkit_web_view_load_uri(impl->view, kPageEntryUri);
   gtk_widget_show_all(impl->window);

@@ -1,8 +1,9 @@
-import { useState } from 'preact/hooks';
+import type { Signal } from '@preact/signals';
 import { PageEngineContext, type PageEngine } from '../pageEngine';
 import type { FrameModel } from './frameModel';
 import { ContentArea } from './ContentArea';
 import { ErrorPanel } from './ErrorPanel';
+import { LoadingPanel } from './LoadingPanel';
 import { NavBar } from './NavBar';
 import type { ViewKey } from './tabs';
 import './Frame.css';
@@ -20,15 +21,23 @@ export function App({ model, engine }: { model: FrameModel; engine: PageEngine }
 }
 
 /**
- * The page when engine.wasm could not load: without it there is no history to show, but the
- * navigation bar stays, and ↻ tries the load again.
+ * The page without engine.wasm: while it loads, the frame's first drawing (the loading panel),
+ * and after it failed to load, its error, where ↻ tries again. Without the engine there is no
+ * history to show, but the tabs work, and the one chosen is the frame's once the engine is in.
  */
-export function EngineFailedApp({ text, onRetry }: { text: string; onRetry(): void }) {
-  const [view, setView] = useState<ViewKey>('overview');
+export function EngineWaitApp({
+  view,
+  failure,
+  onRetry,
+}: {
+  view: Signal<ViewKey>;
+  failure: string | null;
+  onRetry(): void;
+}) {
   return (
     <div class="frame">
-      <NavBar view={view} onSelect={setView} onRescan={onRetry} />
-      <ErrorPanel text={text} />
+      <NavBar view={view.value} onSelect={(key) => (view.value = key)} onRescan={onRetry} />
+      {failure === null ? <LoadingPanel progress={null} /> : <ErrorPanel text={failure} />}
     </div>
   );
 }

@@ -34,6 +34,8 @@ export interface ScanCount {
 const PROGRESS_DELAY_MS = 250;
 
 export interface FrameDeps {
+  /** The tab shown first: the one chosen while the engine loaded, or the overview. */
+  initialView?: ViewKey;
   backend: TranscriptBackend;
   cache: AnalysisCache;
   engine: FrameEngine;
@@ -103,7 +105,7 @@ export const emptyReport: HistoryReport = {
 };
 
 export function createFrameModel(deps: FrameDeps): FrameModel {
-  const view = signal<ViewKey>('overview');
+  const view = signal<ViewKey>(deps.initialView ?? 'overview');
   // The stored published rows are the default list before anything shows, so a start without
   // the network prices as the last one with it did.
   const storedModels = loadPublishedModels(deps.storage, deps.engine);

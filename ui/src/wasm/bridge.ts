@@ -110,11 +110,6 @@ function pieceEnd(text: string, start: number): number {
   return nextFeed < 0 ? text.length : nextFeed + 1;
 }
 
-/** Compiles the bytes of engine.wasm (under Node: build/wasm/engine.wasm) and starts it. */
-export async function compileBridge(bytes: BufferSource): Promise<Bridge> {
-  return new Bridge(await WebAssembly.compile(bytes));
-}
-
 /**
  * One instance of the module and the mechanics of calling it. A call that traps (for example
  * when memory runs out) leaves the instance unusable, so the bridge starts a fresh one for

@@ -1,6 +1,6 @@
 // engine.wasm as the page meets it: one module behind two facades.
 
-import { compileBridge } from './bridge';
+import { Bridge } from './bridge';
 import { createCoaching, type Coaching } from './coaching';
 import { createEngine, type Engine } from './engine';
 
@@ -9,15 +9,24 @@ export interface EngineModule {
   coaching: Coaching;
 }
 
-/** Loads the engine the page ships beside itself. */
+/**
+ * Loads the engine the page ships beside itself, compiled while its bytes arrive, so the page
+ * can draw its frame meanwhile.
+ */
 export async function loadEngine(url = '/engine.wasm'): Promise<EngineModule> {
-  const response = await fetch(url);
-  if (!response.ok) throw new Error(`could not load ${url}: HTTP ${response.status}`);
-  return engineFromBytes(await response.arrayBuffer());
+  const response = fetch(url).then((reply) => {
+    if (!reply.ok) throw new Error(`could not load ${url}: HTTP ${reply.status}`);
+    return reply;
+  });
+  return engineFromModule(await WebAssembly.compileStreaming(response));
 }
 
 /** Builds both facades from the bytes of engine.wasm (under Node: build/wasm/engine.wasm). */
 export async function engineFromBytes(bytes: BufferSource): Promise<EngineModule> {
-  const bridge = await compileBridge(bytes);
+  return engineFromModule(await WebAssembly.compile(bytes));
+}
+
+function engineFromModule(module: WebAssembly.Module): EngineModule {
+  const bridge = new Bridge(module);
   return { engine: createEngine(bridge), coaching: createCoaching(bridge) };
 }
