@@ -1,8 +1,10 @@
 // The real app under Xvfb: its window appears with the fixed title, a close request hides it
-// and the process lives on; without a display it stops with one line on stderr.
+// and the process lives on; its page scans the history through the app's own scheme and
+// commands inside WebKitGTK; without a display it stops with one line on stderr.
 // gtest first: Xlib defines macros (None, Status, ...) that collide with its names.
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,7 +13,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -71,6 +75,30 @@ std::string readAll(int fd) {
   while ((got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
   close(fd);
   return text;
+}
+
+// The first line the app writes to stderr that starts with `prefix`, waiting at most `limit`.
+std::optional<std::string> waitForLine(int fd, std::string_view prefix, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::string pending;
+  while (true) {
+    for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+      if (std::string_view(pending).substr(0, end).starts_with(prefix)) return pending.substr(0, end);
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd wanted{fd, POLLIN, 0};
+    if (left.count() <= 0 || poll(&wanted, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
+    char buffer[4096];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got <= 0) return std::nullopt;
+    pending.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+void stop(const App& app) {
+  kill(app.pid, SIGTERM);
+  waitpid(app.pid, nullptr, 0);
+  close(app.stderrFd);
 }
 
 bool waitFor(const std::function<bool()>& condition, std::chrono::seconds limit) {
@@ -139,6 +167,13 @@ class TempHome {
   }
   ~TempHome() { std::filesystem::remove_all(dir_); }
   std::string path() const { return dir_.string(); }
+  // Writes `bytes` to `relative` (below the home), creating its folders; returns their count.
+  std::size_t write(const std::filesystem::path& relative, std::string_view bytes) const {
+    const std::filesystem::path path = dir_ / relative;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+    return bytes.size();
+  }
 
  private:
   std::filesystem::path dir_;
@@ -165,10 +200,55 @@ TEST(AppSmoke, ClosingTheWindowHidesItAndTheAppKeepsRunning) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_TRUE(alive(app.pid)) << "the app keeps running in the tray";
 
-  kill(app.pid, SIGTERM);
-  waitpid(app.pid, nullptr, 0);
-  close(app.stderrFd);
+  stop(app);
   XCloseDisplay(display);
+}
+
+// One exchange of a session, as Claude Code writes it.
+std::string exchange(std::string_view sessionId, std::string_view model) {
+  const std::string id(sessionId);
+  return R"({"type":"user","sessionId":")" + id +
+         R"(","entrypoint":"cli","timestamp":"2026-03-01T10:00:00.000Z","message":{"role":"user","content":"Explain the cache"}})"
+         "\n"
+         R"({"type":"assistant","sessionId":")" + id + R"(","timestamp":"2026-03-01T10:00:05.000Z","message":{"id":"msg_)" +
+         id + R"(","role":"assistant","model":")" + std::string(model) +
+         R"(","content":[{"type":"text","text":"Done."}],"usage":{"input_tokens":10,"output_tokens":200,"cache_read_input_tokens":5000,"cache_creation_input_tokens":1000}}})"
+         "\n";
+}
+
+std::string scanLine(std::size_t files, std::size_t bytes, std::size_t hits) {
+  char line[120];
+  std::snprintf(line, sizeof line, "scan: %zu files, %.1f MB, %zu from cache, ", files, static_cast<double>(bytes) / 1e6, hits);
+  return line;
+}
+
+TEST(AppSmoke, ThePageScansTheHistoryInsideTheAppAndKeepsItsRecordsForTheNextStart) {
+  TempHome home;
+  std::size_t bytes = 0;
+  bytes += home.write(".claude/projects/alpha/a.jsonl", exchange("a", "claude-opus-4-5-20251101"));
+  // Large enough that the size shows in the line's megabytes.
+  std::string longer;
+  for (int i = 0; longer.size() < 300'000; ++i) longer += exchange("b", "claude-sonnet-4-5-20250929");
+  bytes += home.write(".claude/projects/beta/b.jsonl", longer);
+  bytes += home.write(".claude/projects/beta/c.jsonl", exchange("c", "claude-haiku-4-5-20251001"));
+  // Not listed, so not scanned: a subagent's transcript, another extension, a file in the root.
+  home.write(".claude/projects/beta/c/subagents/agent-1.jsonl", exchange("c", "claude-haiku-4-5-20251001"));
+  home.write(".claude/projects/beta/notes.txt", "not a transcript\n");
+  home.write(".claude/projects/stray.jsonl", exchange("s", "claude-haiku-4-5-20251001"));
+  const auto env = environmentWith({{"HOME", home.path()}, {"TALLYWISE_LOG", "scan"}});
+
+  const App first = spawnApp(env);
+  const std::optional<std::string> cold = waitForLine(first.stderrFd, "scan: ", std::chrono::seconds(120));
+  stop(first);
+  ASSERT_TRUE(cold.has_value()) << "the first start logs its scan";
+  EXPECT_TRUE(cold->starts_with(scanLine(3, bytes, 0))) << *cold;
+  EXPECT_TRUE(cold->ends_with(" ms")) << *cold;
+
+  const App second = spawnApp(env);
+  const std::optional<std::string> warm = waitForLine(second.stderrFd, "scan: ", std::chrono::seconds(120));
+  stop(second);
+  ASSERT_TRUE(warm.has_value()) << "the second start logs its scan";
+  EXPECT_TRUE(warm->starts_with(scanLine(3, bytes, 3))) << *warm;
 }
 
 TEST(AppSmoke, WithoutADisplayStartUpFailsWithOneLine) {
