@@ -48,8 +48,10 @@ TEST(TranscriptPieces, JoinToReadFromsTextInCompleteLinesWhateverThePieceSize) {
     // 7 bytes is shorter than every line, so pieces must grow; 64 cuts between lines.
     for (std::size_t pieceBytes : {std::size_t{7}, std::size_t{64}, kTranscriptPieceBytes}) {
       std::vector<std::string> pieces;
+      const Result<OpenFile> opened = openRegularFile(file);
+      ASSERT_TRUE(opened.ok()) << t.name << ": " << opened.error();
       const Result<std::uint64_t> read =
-          readTranscriptPieces(file, [&](std::string_view piece) { pieces.emplace_back(piece); }, pieceBytes);
+          readTranscriptPieces(opened.value(), [&](std::string_view piece) { pieces.emplace_back(piece); }, pieceBytes);
       ASSERT_TRUE(read.ok()) << t.name << ": " << read.error();
       EXPECT_EQ(read.value(), t.bytes.size()) << t.name;
       std::string joined;
@@ -62,20 +64,6 @@ TEST(TranscriptPieces, JoinToReadFromsTextInCompleteLinesWhateverThePieceSize) {
       EXPECT_EQ(joined, decodeUtf8Lossy(t.bytes)) << t.name << " in pieces of " << pieceBytes;
     }
   }
-}
-
-TEST(TranscriptPieces, FailAsReadFromFailsOnAFolderAndAPipe) {
-  TempHome home;
-  fs::create_directories(home.dir() / "p");
-  const fs::path pipe = home.dir() / "p" / "pipe.jsonl";
-  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-  const auto ignore = [](std::string_view) {};
-  const Result<std::uint64_t> folder = readTranscriptPieces(home.dir() / "p", ignore);
-  ASSERT_FALSE(folder.ok());
-  EXPECT_EQ(folder.error(), describeOsError(EISDIR));
-  const Result<std::uint64_t> piped = readTranscriptPieces(pipe, ignore);
-  ASSERT_FALSE(piped.ok());
-  EXPECT_EQ(piped.error(), describeOsError(ESPIPE));
 }
 
 CommandResult run(std::string_view name, const Json& args) { return testing::runTranscriptCommand(name, args); }
@@ -92,7 +80,10 @@ TEST(SummarizeTranscripts, GivesPerEntryTheSummaryOfReadFromsTextOrReadFromsErro
   Json entries = listed.value();
   ASSERT_EQ(entries.size(), std::size(kTranscripts));
   entries.push_back(Json{{"path", (home.dir() / "outside.jsonl").string()}, {"project", "p"}, {"sessionId", "outside"}, {"size", 1}, {"mtimeMs", 2}});
-  entries.push_back(Json{{"path", (home.projects() / "p" / "gone.jsonl").string()}, {"project", "p"}, {"sessionId", "gone"}, {"size", 1}, {"mtimeMs", 2}});
+  ASSERT_EQ(mkfifo((home.projects() / "p" / "pipe.jsonl").c_str(), 0600), 0);
+  for (const char* name : {"gone.jsonl", "pipe.jsonl", "."}) {
+    entries.push_back(Json{{"path", (home.projects() / "p" / name).string()}, {"project", "p"}, {"sessionId", "x"}, {"size", 1}, {"mtimeMs", 2}});
+  }
 
   const CommandResult summaries = run("summarize_transcripts", Json{{"entries", entries}, {"models", modelsJson()}, {"config", configJson()}});
   ASSERT_TRUE(summaries.ok()) << summaries.error();
@@ -109,7 +100,8 @@ TEST(SummarizeTranscripts, GivesPerEntryTheSummaryOfReadFromsTextOrReadFromsErro
                                                         builtInCatalog(), CoachConfig{});
     EXPECT_EQ(toJsonText(got), toJson(expected)) << entries[i]["path"];
   }
-  EXPECT_TRUE(summaries.value().back().get<std::string>().starts_with("path not found: "));
+  EXPECT_TRUE(summaries.value()[entries.size() - 3].get<std::string>().starts_with("path not found: "));
+  EXPECT_EQ(summaries.value()[entries.size() - 2], kNotRegularFile);
 }
 
 TEST(SummarizeTranscripts, RefusesArgumentsThatAreNotItsRecords) {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "open_transcript.h"
 #include "os_error.h"
 #include "temp_home.h"
 #include "transcript_command.h"
@@ -189,10 +190,10 @@ TEST(ReadFrom, DoesNotWaitOnANamedPipe) {
   fs::create_directories(home.projects() / "p");
   const fs::path pipe = home.projects() / "p" / "pipe.jsonl";
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-  // A pipe cannot be positioned: the read fails at once instead of waiting for a writer.
+  // Refused at once instead of waiting for a writer.
   const CommandResult read = readFrom(pipe, 0);
   ASSERT_FALSE(read.ok());
-  EXPECT_EQ(read.error(), describeOsError(ESPIPE));
+  EXPECT_EQ(read.error(), kNotRegularFile);
 }
 
 }  // namespace

@@ -62,7 +62,9 @@ int summaries(std::span<char*> files) {
       results[i] = Failure{entry.error()};
       return;
     }
-    Result<SessionSummary> summary = summarizeTranscriptFile(files[i], entry.value(), models, CoachConfig{});
+    const Result<OpenFile> file = openRegularFile(files[i]);
+    Result<SessionSummary> summary =
+        file.ok() ? summarizeTranscriptFile(file.value(), entry.value(), models, CoachConfig{}) : Failure{file.error()};
     results[i] = summary.ok() ? std::move(summary) : Failure{std::string(files[i]) + ": " + summary.error()};
   });
   for (const auto& result : results) {

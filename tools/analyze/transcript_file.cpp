@@ -30,7 +30,9 @@ Result<TranscriptInfo> transcriptEntry(const std::string& path) {
 Result<TranscriptFile> readTranscriptFile(const std::string& path) {
   Result<TranscriptInfo> entry = transcriptEntry(path);
   if (!entry.ok()) return Failure{entry.error()};
-  Result<ParsedTranscript> parsed = parseTranscriptFile(path);
+  const Result<OpenFile> file = openRegularFile(path);
+  if (!file.ok()) return Failure{path + ": " + file.error()};
+  Result<ParsedTranscript> parsed = parseTranscriptFile(file.value());
   if (!parsed.ok()) return Failure{path + ": " + parsed.error()};
   return TranscriptFile{std::move(entry).value(), std::move(parsed).value()};
 }

@@ -5,18 +5,17 @@
 
 #include "all_cores.h"
 #include "os_error.h"
-#include "resolve_transcript_path.h"
 #include "session_summary.h"
 #include "transcript_parser.h"
 #include "transcript_pieces.h"
 
 namespace tallywise {
 
-Result<ParsedTranscript> parseTranscriptFile(const std::string& path) {
+Result<ParsedTranscript> parseTranscriptFile(const OpenFile& file) {
   // A failed allocation must not unwind through the worker threads: it costs this file only.
   try {
     ParsedTranscript parsed;
-    Result<std::uint64_t> read = readTranscriptPieces(path, [&](std::string_view piece) { parseTranscriptInto(piece, parsed); });
+    Result<std::uint64_t> read = readTranscriptPieces(file, [&](std::string_view piece) { parseTranscriptInto(piece, parsed); });
     if (!read.ok()) return Failure{read.error()};
     return parsed;
   } catch (const std::bad_alloc&) {
@@ -24,9 +23,9 @@ Result<ParsedTranscript> parseTranscriptFile(const std::string& path) {
   }
 }
 
-Result<SessionSummary> summarizeTranscriptFile(const std::string& path, const TranscriptInfo& entry,
+Result<SessionSummary> summarizeTranscriptFile(const OpenFile& file, const TranscriptInfo& entry,
                                                const ModelList& models, const CoachConfig& config) {
-  Result<ParsedTranscript> parsed = parseTranscriptFile(path);
+  Result<ParsedTranscript> parsed = parseTranscriptFile(file);
   if (!parsed.ok()) return Failure{parsed.error()};
   try {
     return summarizeTranscript(entry, parsed.value(), models, config);
@@ -40,9 +39,9 @@ std::vector<Result<SessionSummary>> summarizeListedTranscripts(const std::string
                                                                const ModelList& models, const CoachConfig& config) {
   std::vector<std::optional<Result<SessionSummary>>> slots(entries.size());
   runOnAllCores(entries.size(), [&](std::size_t i) {
-    const Result<std::string> path = resolveTranscriptPath(root, entries[i].path);
-    slots[i] = path.ok() ? summarizeTranscriptFile(path.value(), entries[i], models, config)
-                         : Result<SessionSummary>(Failure{path.error()});
+    const Result<OpenFile> file = openTranscript(root, entries[i].path);
+    slots[i] = file.ok() ? summarizeTranscriptFile(file.value(), entries[i], models, config)
+                         : Result<SessionSummary>(Failure{file.error()});
   });
   std::vector<Result<SessionSummary>> summaries;
   summaries.reserve(slots.size());

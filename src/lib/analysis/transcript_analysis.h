@@ -5,24 +5,25 @@
 #include <string>
 #include <vector>
 
+#include "open_transcript.h"
 #include "records.h"
 #include "result.h"
 
 namespace tallywise {
 
-// The parse result of the whole file at `path` (no path guard), read in pieces of complete
-// lines, so memory holds its events and one piece. Fails with the text read_from gives for a
-// failed read. Any thread.
-Result<ParsedTranscript> parseTranscriptFile(const std::string& path);
+// The parse result of the whole of `file` (opened by openTranscript, or openRegularFile for a
+// file the user names), read in pieces of complete lines, so memory holds its events and one
+// piece. Fails with the text read_from gives for a failed read. Any thread.
+Result<ParsedTranscript> parseTranscriptFile(const OpenFile& file);
 
 // The summary of `entry`'s transcript as the history scan builds it from read_from's text at
-// offset 0, read from `path` (no path guard). Any thread.
-Result<SessionSummary> summarizeTranscriptFile(const std::string& path, const TranscriptInfo& entry,
+// offset 0, read from `file`. Any thread.
+Result<SessionSummary> summarizeTranscriptFile(const OpenFile& file, const TranscriptInfo& entry,
                                                const ModelList& models, const CoachConfig& config);
 
 // The summaries of the listed transcripts under the projects root `root`, in the order given,
-// over all cores; an entry whose path the guard refuses or whose read fails gets read_from's
-// error text for that path instead. Memory stays bounded by a piece and a parse result per
+// over all cores, each opened as read_from opens it (openTranscript); an entry whose open or
+// read fails gets read_from's error text for that path instead. Memory stays bounded by a piece and a parse result per
 // core, whatever the files' sizes. Any thread.
 std::vector<Result<SessionSummary>> summarizeListedTranscripts(const std::string& root,
                                                                const std::vector<TranscriptInfo>& entries,

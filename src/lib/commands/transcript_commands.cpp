@@ -5,7 +5,6 @@
 #include "projects_root.h"
 #include "read_transcript.h"
 #include "record_json.h"
-#include "resolve_transcript_path.h"
 #include "scan_log.h"
 #include "transcript_analysis.h"
 
@@ -27,9 +26,9 @@ CommandResult listTranscriptsCommand(const Json&) {
 }
 
 CommandResult readFromCommand(const Json& args) {
-  const Result<std::string> path = resolveTranscriptPath(projectsRoot(), args["path"].get_ref<const std::string&>());
-  if (!path.ok()) return Failure{path.error()};
-  Result<ReadChunk> chunk = readTranscriptFrom(path.value(), args["offset"].get<std::uint64_t>());
+  const Result<OpenFile> file = openTranscript(projectsRoot(), args["path"].get_ref<const std::string&>());
+  if (!file.ok()) return Failure{file.error()};
+  Result<ReadChunk> chunk = readTranscriptFrom(file.value(), args["offset"].get<std::uint64_t>());
   if (!chunk.ok()) return Failure{chunk.error()};
   ReadChunk read = std::move(chunk).value();
   // Member by member: an initializer list would copy the content, which may be hundreds of MB.

@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,20 +10,6 @@
 
 namespace tallywise {
 namespace {
-
-class File {
- public:
-  explicit File(int fd) : fd_(fd) {}
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-  ~File() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Reads into [data, data + size) until it is full or the file ends; the count read, or -1.
 ssize_t readFully(int fd, char* data, std::size_t size) {
@@ -41,11 +26,7 @@ ssize_t readFully(int fd, char* data, std::size_t size) {
 
 }  // namespace
 
-Result<ReadChunk> readTranscriptFrom(const std::string& path, std::uint64_t offset) {
-  // Non-blocking so that a named pipe among the transcripts cannot stall the caller; POSIX
-  // opens never lock out the writer, so Claude Code may keep appending meanwhile.
-  const File file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (file.fd() < 0) return Failure{describeOsError(errno)};
+Result<ReadChunk> readTranscriptFrom(const OpenFile& file, std::uint64_t offset) {
   struct stat status {};
   if (fstat(file.fd(), &status) != 0) return Failure{describeOsError(errno)};
   if (lseek(file.fd(), static_cast<off_t>(offset), SEEK_SET) < 0) return Failure{describeOsError(errno)};

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "open_transcript.h"
 #include "result.h"
 
 namespace tallywise {
@@ -15,15 +16,14 @@ namespace tallywise {
 // core can hold one beside its events.
 inline constexpr std::size_t kTranscriptPieceBytes = 8 * 1024 * 1024;
 
-// Hands the file at `path` to `piece`, from its start to its current end, as consecutive runs
-// of complete lines: each piece but the last ends just after a line feed, and the last holds
-// whatever follows the final line feed. Each piece is decoded as decodeUtf8Lossy decodes (no
-// maximal ill-formed subpart can span a line feed, so the pieces joined equal read_from's
-// content from offset 0). One buffer of about `pieceBytes` serves the whole file; it grows only
-// for a single line longer than it. No path guard: resolve the path first where the caller
-// must be confined. Yields the number of bytes read, or the OS error description alone (as
-// read_from words it). Any thread.
-Result<std::uint64_t> readTranscriptPieces(const std::string& path, const std::function<void(std::string_view)>& piece,
+// Hands `file` (opened by openTranscript) to `piece`, from its start to its current end, as
+// consecutive runs of complete lines: each piece but the last ends just after a line feed, and
+// the last holds whatever follows the final line feed. Each piece is decoded as decodeUtf8Lossy
+// decodes (no maximal ill-formed subpart can span a line feed, so the pieces joined equal
+// read_from's content from offset 0). One buffer of about `pieceBytes` serves the whole file;
+// it grows only for a single line longer than it. Yields the number of bytes read, or the OS
+// error description alone (as read_from words it). Any thread.
+Result<std::uint64_t> readTranscriptPieces(const OpenFile& file, const std::function<void(std::string_view)>& piece,
                                            std::size_t pieceBytes = kTranscriptPieceBytes);
 
 }  // namespace tallywise

@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,20 +10,6 @@
 namespace tallywise {
 namespace {
 
-class File {
- public:
-  explicit File(int fd) : fd_(fd) {}
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-  ~File() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 void handOut(std::string_view bytes, const std::function<void(std::string_view)>& piece) {
   if (bytes.empty()) return;
   if (isWellFormedUtf8(bytes)) return piece(bytes);
@@ -33,12 +18,8 @@ void handOut(std::string_view bytes, const std::function<void(std::string_view)>
 
 }  // namespace
 
-Result<std::uint64_t> readTranscriptPieces(const std::string& path, const std::function<void(std::string_view)>& piece,
+Result<std::uint64_t> readTranscriptPieces(const OpenFile& file, const std::function<void(std::string_view)>& piece,
                                            std::size_t pieceBytes) {
-  // Opened as read_from opens: non-blocking, so that a named pipe cannot stall the reader.
-  const File file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (file.fd() < 0) return Failure{describeOsError(errno)};
-  // Positioned as read_from positions, so that what cannot be positioned (a pipe) fails alike.
   if (lseek(file.fd(), 0, SEEK_SET) < 0) return Failure{describeOsError(errno)};
 
   std::string buffer(pieceBytes > 0 ? pieceBytes : 1, '\0');
