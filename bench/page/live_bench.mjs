@@ -90,6 +90,8 @@ function shownLines() {
 }
 
 const home = makeHome();
+// The watcher follows only a projects root that exists when the page starts it.
+mkdirSync(join(home.path, '.claude', 'projects'), { recursive: true });
 const server = await startDevserver(home.path, devserverPath);
 const page = await openBarePage(server.url);
 const run = (fn, ...args) => page.evaluate(`(${fn.toString()})(${args.map((a) => JSON.stringify(a)).join(',')})`);
