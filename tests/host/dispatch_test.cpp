@@ -10,7 +10,7 @@
 
 #include "command_table.h"
 #include "main_loop.h"
-#include "os_error.h"
+#include "out_of_memory.h"
 
 namespace tallywise {
 namespace {

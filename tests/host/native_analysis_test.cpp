@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,24 @@ TEST(SummarizeTranscripts, GivesPerEntryTheSummaryOfReadFromsTextOrReadFromsErro
   }
   EXPECT_TRUE(summaries.value()[entries.size() - 3].get<std::string>().starts_with("path not found: "));
   EXPECT_EQ(summaries.value()[entries.size() - 2], kNotRegularFile);
+}
+
+TEST(SummarizeTranscripts, AFileWithoutLineEndsCostsOnlyItself) {
+  TempHome home;
+  home.write(".claude/projects/p/good.jsonl", kPrompt + "\n" + kAnswer + "\n");
+  // 100 GB of zeros that take no disk space: analysed whole, it would have to be held whole.
+  const fs::path sparse = home.write(".claude/projects/p/sparse.jsonl", "");
+  fs::resize_file(sparse, 100'000'000'000);
+  const CommandResult listed = run("list_transcripts", Json::object());
+  ASSERT_TRUE(listed.ok());
+  Json entries = listed.value();
+  std::sort(entries.begin(), entries.end(), [](const Json& a, const Json& b) { return a["path"] < b["path"]; });
+
+  const CommandResult summaries = run("summarize_transcripts", Json{{"entries", entries}, {"models", modelsJson()}, {"config", configJson()}});
+  ASSERT_TRUE(summaries.ok()) << summaries.error();
+  ASSERT_EQ(summaries.value().size(), 2u);
+  EXPECT_EQ(summaries.value()[0]["sessionId"], "good");
+  EXPECT_EQ(summaries.value()[1], kLineTooLong);
 }
 
 TEST(SummarizeTranscripts, RefusesArgumentsThatAreNotItsRecords) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +12,7 @@
 
 #include "open_transcript.h"
 #include "os_error.h"
+#include "read_transcript.h"
 #include "temp_home.h"
 #include "transcript_command.h"
 
@@ -183,6 +185,41 @@ TEST(ReadFrom, CountsBytesAcrossACharacterSplitBetweenTwoReads) {
   ASSERT_TRUE(second.ok()) << second.error();
   EXPECT_EQ(second.value()["content"], "\xEF\xBF\xBD\n");
   EXPECT_EQ(second.value()["nextOffset"], 12);
+}
+
+// Makes `path` a file of `size` zero bytes that takes no disk space.
+void makeSparse(const fs::path& path, std::uint64_t size) {
+  fs::create_directories(path.parent_path());
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(ftruncate(fd, static_cast<off_t>(size)), 0);
+  close(fd);
+}
+
+TEST(ReadFrom, RefusesMoreThanItsLimitPastTheOffset) {
+  TempHome home;
+  const fs::path file = home.projects() / "p" / "sparse.jsonl";
+  constexpr std::uint64_t kSize = 100'000'000'000;
+  makeSparse(file, kSize);
+  const struct {
+    std::uint64_t offset;
+    std::optional<std::string> content;  // nothing when refused
+  } cases[] = {
+      {0, std::nullopt},
+      {kSize - kReadLimitBytes - 1, std::nullopt},
+      {kSize - 4, std::string(4, '\0')},
+  };
+  for (const auto& c : cases) {
+    const CommandResult read = readFrom(file, c.offset);
+    if (!c.content) {
+      ASSERT_FALSE(read.ok()) << c.offset;
+      EXPECT_EQ(read.error(), kReadTooLarge) << c.offset;
+    } else {
+      ASSERT_TRUE(read.ok()) << c.offset << ": " << read.error();
+      EXPECT_EQ(read.value()["content"], *c.content);
+      EXPECT_EQ(read.value()["nextOffset"], kSize);
+    }
+  }
 }
 
 TEST(ReadFrom, DoesNotWaitOnANamedPipe) {

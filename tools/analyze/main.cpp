@@ -9,6 +9,7 @@
 // app's native analysis computes them: each file read where it lies, the files over all cores.
 // A bad argument or an unreadable file: one line on stderr and exit status 2.
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +18,7 @@
 #include "all_cores.h"
 #include "clock_modes.h"
 #include "model_catalog.h"
+#include "out_of_memory.h"
 #include "record_json.h"
 #include "transcript_analysis.h"
 #include "transcript_file.h"
@@ -105,5 +107,10 @@ int run(std::span<char*> args) {
 }  // namespace tallywise
 
 int main(int argc, char** argv) {
-  return tallywise::run(std::span<char*>(argv + 1, static_cast<std::size_t>(argc - 1)));
+  // A failed allocation is one more failure to report, never an abort.
+  try {
+    return tallywise::run(std::span<char*>(argv + 1, static_cast<std::size_t>(argc - 1)));
+  } catch (const std::bad_alloc&) {
+    return tallywise::fail(tallywise::kOutOfMemory);
+  }
 }

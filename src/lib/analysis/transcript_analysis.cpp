@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "all_cores.h"
-#include "os_error.h"
+#include "out_of_memory.h"
 #include "session_summary.h"
 #include "transcript_parser.h"
 #include "transcript_pieces.h"

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "dispatch.h"
-#include "os_error.h"
+#include "out_of_memory.h"
 #include "worker.h"
 
 namespace tallywise {

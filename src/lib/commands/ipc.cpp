@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "os_error.h"
+#include "out_of_memory.h"
 
 namespace tallywise {
 namespace {

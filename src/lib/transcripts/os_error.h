@@ -9,8 +9,4 @@ namespace tallywise {
 // Any thread.
 std::string describeOsError(int error);
 
-// The failure text of work that ran out of memory: a failed allocation costs that work (one
-// command, one file), never the process.
-inline constexpr char kOutOfMemory[] = "not enough memory";
-
 }  // namespace tallywise

@@ -32,7 +32,9 @@ Result<ReadChunk> readTranscriptFrom(const OpenFile& file, std::uint64_t offset)
   if (lseek(file.fd(), static_cast<off_t>(offset), SEEK_SET) < 0) return Failure{describeOsError(errno)};
 
   const auto length = static_cast<std::uint64_t>(status.st_size);
-  std::string bytes(length > offset ? length - offset : 0, '\0');
+  const std::uint64_t measured = length > offset ? length - offset : 0;
+  if (measured > kReadLimitBytes) return Failure{kReadTooLarge};
+  std::string bytes(measured, '\0');
   ssize_t got = readFully(file.fd(), bytes.data(), bytes.size());
   if (got < 0) return Failure{describeOsError(errno)};
   std::size_t filled = static_cast<std::size_t>(got);
@@ -40,7 +42,10 @@ Result<ReadChunk> readTranscriptFrom(const OpenFile& file, std::uint64_t offset)
   // is what finds the end without allocating beyond the measured length.
   if (filled == bytes.size()) {
     char probe[64 * 1024];
-    while ((got = readFully(file.fd(), probe, sizeof probe)) > 0) bytes.append(probe, static_cast<std::size_t>(got));
+    while ((got = readFully(file.fd(), probe, sizeof probe)) > 0) {
+      if (bytes.size() + static_cast<std::size_t>(got) > kReadLimitBytes) return Failure{kReadTooLarge};
+      bytes.append(probe, static_cast<std::size_t>(got));
+    }
     if (got < 0) return Failure{describeOsError(errno)};
     filled = bytes.size();
   }

@@ -35,6 +35,7 @@ Result<std::uint64_t> readTranscriptPieces(const OpenFile& file, const std::func
     if (filled < buffer.size()) continue;
     const std::size_t lastFeed = std::string_view(buffer.data(), filled).rfind('\n');
     if (lastFeed == std::string_view::npos) {
+      if (buffer.size() >= kMaxLineBytes) return Failure{kLineTooLong};
       buffer.resize(buffer.size() * 2);  // one line longer than a piece
       continue;
     }
