@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <optional>
 
 #include "open_transcript.h"
@@ -162,7 +163,16 @@ TEST(ReadFrom, ReadsFromTheOffsetToTheEnd) {
     std::uint64_t offset;
     std::string content;
     std::uint64_t nextOffset;
-  } cases[] = {{0, "0123456789", 10}, {4, "456789", 10}, {10, "", 10}, {25, "", 25}};
+  } cases[] = {
+      {0, "0123456789", 10},
+      {4, "456789", 10},
+      {10, "", 10},
+      {25, "", 25},
+      // Past any file the system can hold, up to the largest offset the argument check accepts.
+      {std::uint64_t{1} << 62, "", std::uint64_t{1} << 62},
+      {std::uint64_t{1} << 63, "", std::uint64_t{1} << 63},
+      {std::numeric_limits<std::uint64_t>::max(), "", std::numeric_limits<std::uint64_t>::max()},
+  };
   for (const auto& c : cases) {
     const CommandResult read = readFrom(file, c.offset);
     ASSERT_TRUE(read.ok()) << read.error();

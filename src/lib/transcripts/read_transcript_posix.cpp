@@ -29,10 +29,13 @@ ssize_t readFully(int fd, char* data, std::size_t size) {
 Result<ReadChunk> readTranscriptFrom(const OpenFile& file, std::uint64_t offset) {
   struct stat status {};
   if (fstat(file.fd(), &status) != 0) return Failure{describeOsError(errno)};
+  const auto length = static_cast<std::uint64_t>(status.st_size);
+  // Nothing lies at or past the end, however far past: answered without positioning, which
+  // the system refuses beyond its largest file size (2^62, say) or beyond off_t (2^63 and up).
+  if (offset >= length) return ReadChunk{"", offset};
   if (lseek(file.fd(), static_cast<off_t>(offset), SEEK_SET) < 0) return Failure{describeOsError(errno)};
 
-  const auto length = static_cast<std::uint64_t>(status.st_size);
-  const std::uint64_t measured = length > offset ? length - offset : 0;
+  const std::uint64_t measured = length - offset;
   if (measured > kReadLimitBytes) return Failure{kReadTooLarge};
   std::string bytes(measured, '\0');
   ssize_t got = readFully(file.fd(), bytes.data(), bytes.size());
