@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -60,21 +59,42 @@ Home& home() {
 }
 
 // The reply text the transports would send for one command, driving the main loop (where
-// replies arrive) until it comes. `onTick`, when given, runs on the main loop every millisecond
-// meanwhile, as a window's redraws and input would.
-IpcReply run(const CommandTable& table, std::string_view name, const Json& args,
-             const std::function<void()>& onTick = {}) {
+// replies arrive) until it comes.
+IpcReply run(const CommandTable& table, std::string_view name, const Json& args) {
   std::optional<IpcReply> reply;
-  const guint ticker = !onTick ? 0
-                               : g_timeout_add(1, +[](gpointer tick) -> gboolean {
-                                   (*static_cast<const std::function<void()>*>(tick))();
-                                   return G_SOURCE_CONTINUE;
-                                 }, const_cast<std::function<void()>*>(&onTick));
   invokeIpc(table, name, toJsonText(args), true, [&](IpcReply done) { reply = std::move(done); });
   while (!reply) g_main_context_iteration(nullptr, TRUE);
-  if (ticker != 0) g_source_remove(ticker);
   return std::move(*reply);
 }
+
+// Ticks on the main loop every millisecond while it lives, as a window's redraws and input
+// would, and keeps the longest gap between two ticks: how long the window went unserved.
+class Ticker {
+ public:
+  Ticker() : source_(g_timeout_add(1, &Ticker::tick, this)) {}
+  Ticker(const Ticker&) = delete;
+  Ticker& operator=(const Ticker&) = delete;
+  ~Ticker() { g_source_remove(source_); }
+
+  // Up to now: work that blocks the loop ends before any tick could come.
+  double longestGapMs() {
+    tick(this);
+    return longestGapMs_;
+  }
+
+ private:
+  static gboolean tick(gpointer data) {
+    auto* self = static_cast<Ticker*>(data);
+    const gint64 now = g_get_monotonic_time();
+    self->longestGapMs_ = std::max(self->longestGapMs_, static_cast<double>(now - self->last_) / 1000.0);
+    self->last_ = now;
+    return G_SOURCE_CONTINUE;
+  }
+
+  guint source_;
+  gint64 last_ = g_get_monotonic_time();
+  double longestGapMs_ = 0;
+};
 
 CommandTable table() {
   CommandTable commands;
@@ -104,25 +124,35 @@ void ReadFrom200MB(benchmark::State& state) {
 }
 BENCHMARK(ReadFrom200MB)->Unit(benchmark::kMillisecond);
 
-// How long the main loop (the window's redraws and input, in the app) goes unserved while a
-// read_from of 200 MB is in flight: the longest gap between ticks meant to come every 1 ms.
+// How long the main loop goes unserved while a read_from of 200 MB is in flight.
 void MainLoopStallDuringReadFrom200MB(benchmark::State& state) {
   const Json args{{"path", home().large.string()}, {"offset", 0}};
   const CommandTable commands = table();
   double longestGapMs = 0;
   for (auto _ : state) {
-    gint64 last = g_get_monotonic_time();
-    const auto tick = [&] {
-      const gint64 now = g_get_monotonic_time();
-      longestGapMs = std::max(longestGapMs, static_cast<double>(now - last) / 1000.0);
-      last = now;
-    };
-    IpcReply reply = run(commands, "read_from", args, tick);
-    tick();  // a command that blocks the loop replies before any tick could come
+    Ticker ticker;
+    IpcReply reply = run(commands, "read_from", args);
+    longestGapMs = std::max(longestGapMs, ticker.longestGapMs());
     benchmark::DoNotOptimize(reply.body.data());
   }
   state.counters["longest_stall_ms"] = longestGapMs;
 }
 BENCHMARK(MainLoopStallDuringReadFrom200MB)->Unit(benchmark::kMillisecond);
+
+// The same with nothing in flight, for as long as such a read takes: the floor that the
+// machine's own load sets under the figure above.
+constexpr gint64 kIdleMicroseconds = 2 * G_USEC_PER_SEC;
+
+void MainLoopStallIdle(benchmark::State& state) {
+  double longestGapMs = 0;
+  for (auto _ : state) {
+    Ticker ticker;
+    const gint64 end = g_get_monotonic_time() + kIdleMicroseconds;
+    while (g_get_monotonic_time() < end) g_main_context_iteration(nullptr, TRUE);
+    longestGapMs = std::max(longestGapMs, ticker.longestGapMs());
+  }
+  state.counters["longest_stall_ms"] = longestGapMs;
+}
+BENCHMARK(MainLoopStallIdle)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
