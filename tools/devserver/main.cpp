@@ -5,6 +5,8 @@
 //                       [--models-url URL]
 //     prints the page URL as its first stdout line, then serves until interrupted;
 //     `kill -USR1 <pid>` broadcasts "check-updates", as the tray's update item does in the app.
+//     The page's restart request (process_restart, sent after an installed update) ends the
+//     server with status 0, as it ends the app; nothing starts again, so a test sees the exit.
 //     The updater uses the app's built-in endpoint and key unless told otherwise: URL may be
 //     plain http:// here (a loopback server needs no certificate), KEY is the base64 text of a
 //     minisign public-key file, DIR the install tree an update replaces (without it, installs
@@ -71,9 +73,18 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::unique_ptr<DevServer> server;
-  const CommandTable commands = hostCommands(std::move(options->update), [&server](std::string_view event, const Json& payload) {
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  const auto quit = +[](gpointer data) -> gboolean {
+    g_main_loop_quit(static_cast<GMainLoop*>(data));
+    return G_SOURCE_REMOVE;
+  };
+  CommandTable commands = hostCommands(std::move(options->update), [&server](std::string_view event, const Json& payload) {
     server->broadcast(event, payload);
   });
+  commands.add(syncCommand("process_restart", {}, [loop, quit](const Json&) -> CommandResult {
+    g_idle_add(quit, loop);  // after the reply is handed over, not in the middle of it
+    return Json(nullptr);
+  }));
 
   Result<std::unique_ptr<DevServer>> started = DevServer::start(commands, options->modelsUrl);
   if (!started.ok()) {
@@ -84,11 +95,6 @@ int main(int argc, char** argv) {
   std::printf("%s\n", server->pageUrl().c_str());
   std::fflush(stdout);
 
-  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-  const auto quit = +[](gpointer data) -> gboolean {
-    g_main_loop_quit(static_cast<GMainLoop*>(data));
-    return G_SOURCE_REMOVE;
-  };
   g_unix_signal_add(SIGINT, quit, loop);
   g_unix_signal_add(SIGTERM, quit, loop);
   g_unix_signal_add(SIGUSR1, +[](gpointer data) -> gboolean {

@@ -8,9 +8,10 @@ import { failureText } from './frame/failureText';
 import { createFrameModel } from './frame/frameModel';
 import { createAnalysisCache } from './history/analysisCache';
 import { createTranscriptBackend } from './history/transcriptBackend';
-import { fetchUrl, invoke, listen } from './host';
+import { fetchUrl, invoke } from './host';
 import { modelListUrl } from './settings/modelListUrl';
 import type { ViewKey } from './frame/tabs';
+import { hostUpdater, onCheckUpdatesRequested } from './update/hostUpdater';
 
 const root = document.getElementById('app');
 if (root === null) throw new Error('the page has no #app element');
@@ -35,10 +36,11 @@ function boot(): void {
         coaching: loaded.coaching,
         storage: window.localStorage,
         fetchModelList: () => fetchUrl(modelListUrl()),
+        updater: hostUpdater,
         onCheckUpdatesRequested: (callback) => {
           // Only the dev server refuses its event stream (a wrong token), and then every command
           // fails too, which the page shows.
-          listen<null>('check-updates', callback).catch(() => undefined);
+          onCheckUpdatesRequested(callback).catch(() => undefined);
         },
         now: Date.now,
         onScanShown: (tally, startedAt) => {

@@ -1,5 +1,6 @@
 import type { Signal } from '@preact/signals';
 import { PageEngineContext, type PageEngine } from '../pageEngine';
+import { UpdatePanels } from '../update/UpdatePanels';
 import type { FrameModel } from './frameModel';
 import { ContentArea } from './ContentArea';
 import { ErrorPanel } from './ErrorPanel';
@@ -8,12 +9,13 @@ import { NavBar } from './NavBar';
 import type { ViewKey } from './tabs';
 import './Frame.css';
 
-/** The page: the navigation bar over the content area. */
+/** The page: the navigation bar, the update panels and the content area, top to bottom. */
 export function App({ model, engine }: { model: FrameModel; engine: PageEngine }) {
   return (
     <PageEngineContext.Provider value={engine}>
       <div class="frame">
         <NavBar view={model.view.value} onSelect={model.selectView} onRescan={() => void model.rescan()} />
+        <UpdatePanels update={model.update} />
         <ContentArea model={model} />
       </div>
     </PageEngineContext.Provider>

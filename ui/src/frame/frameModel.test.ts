@@ -9,6 +9,7 @@ import { fakeFiles, fakeLiveEngine, line } from '../testing/fakeLive';
 import { memoryStorage, row, stubEngine } from '../testing/fakeSettingsStore';
 import { PUBLISHED_MODELS_KEY } from '../settings/publishedModels';
 import { SETTINGS_KEY } from '../settings/settingsStore';
+import type { UpdateStatus } from '../update/updateStatus';
 import { createFrameModel, emptyReport, type FrameCoaching, type FrameDeps } from './frameModel';
 
 const config = { megaPasteChars: 15_000 } as CoachConfig;
@@ -46,6 +47,10 @@ function setup(overrides: Partial<FrameDeps> = {}) {
     coaching: fakeCoaching(),
     storage: memoryStorage(),
     fetchModelList: () => Promise.reject('Could not connect to server (http://127.0.0.1:9/models.json)'),
+    updater: {
+      checkForUpdate: () => Promise.resolve({ available: false }),
+      downloadAndInstallUpdate: () => Promise.resolve(),
+    },
     onCheckUpdatesRequested: (callback) => {
       requestCheck = callback;
     },
@@ -144,12 +149,20 @@ describe('frame model', () => {
     expect([ids(model), model.loading.value]).toEqual([['a'], false]);
   });
 
-  it('switches to Overview when the tray asks for an update check', () => {
-    const { model, requestCheck } = setup();
+  it('checks for an update at start-up, and again on Overview when the tray asks', async () => {
+    const answers: Array<(status: UpdateStatus) => void> = [];
+    const checkForUpdate = () => new Promise<UpdateStatus>((resolve) => answers.push(resolve));
+    const { model, requestCheck } = setup({ updater: { checkForUpdate, downloadAndInstallUpdate: () => Promise.resolve() } });
     model.start();
+    expect(answers).toHaveLength(1);
+    answers[0]({ available: true, version: '0.3.0', body: '' });
+    await vi.waitFor(() => expect(model.update.status.value?.available).toBe(true));
+
     model.selectView('settings');
     requestCheck();
-    expect(model.view.value).toBe('overview');
+    expect([model.view.value, answers.length, model.update.status.value?.available]).toEqual(['overview', 2, true]);
+    answers[1]({ available: false });
+    await vi.waitFor(() => expect(model.update.status.value).toEqual({ available: false }));
   });
 
   it('publishes what the live tracker follows, and re-prices it when the models change', async () => {
@@ -181,6 +194,11 @@ describe('frame model', () => {
     model.changeSettings({ models: [{ ...catalog[0], inputPerMTok: 2 }] });
     expect(model.live.value.map((s) => s.summary.estCostUsd)).toEqual([20]);
     expect(files.reads).toEqual([`${path}@0`]);
+
+    // The Settings view edits the rows in place; the committed edit reaches the live sessions.
+    model.settings.value.models[0].inputPerMTok = 3;
+    await model.onModelsChanged();
+    expect(model.live.value.map((s) => s.summary.estCostUsd)).toEqual([30]);
   });
 });
 

@@ -13,6 +13,8 @@ import {
 import type { Settings } from '../settings/settings';
 import { loadSettings, saveSettings } from '../settings/settingsStore';
 import type { KeyValueStorage } from '../settings/storage';
+import { createUpdateModel, type UpdateModel } from '../update/updateModel';
+import type { UpdateOperations, UpdateStatus } from '../update/updateStatus';
 import type { Coaching } from '../wasm/coaching';
 import type { Engine } from '../wasm/engine';
 import { failureText } from './failureText';
@@ -46,6 +48,8 @@ export interface FrameDeps {
   storage: KeyValueStorage;
   /** Fetches the maker's published model list; yields its text, rejects with an error text. */
   fetchModelList(): Promise<string>;
+  /** The host's updater. */
+  updater: UpdateOperations;
   /** Subscribes to the tray's "check for updates" request. */
   onCheckUpdatesRequested(callback: () => void): void;
   now(): number;
@@ -74,6 +78,8 @@ export interface FrameModel {
   readonly loadError: ReadonlySignal<string | null>;
   /** The live tracker's latest list: main sessions first, then subagents, latest first in each. */
   readonly live: ReadonlySignal<LiveSession[]>;
+  /** The last update check and a running install. */
+  readonly update: UpdateModel;
   readonly backend: TranscriptBackend;
   selectView(key: ViewKey): void;
   /** Changes fields of the settings record. */
@@ -87,6 +93,8 @@ export interface FrameModel {
    * no longer customised, then as onSave.
    */
   onResetModels(): Promise<void>;
+  /** Checks for an update, keeps the outcome for the banner and resolves with it. */
+  onCheckUpdates(): Promise<UpdateStatus>;
   /** Scans the history again; resolves when this scan has ended, whatever its outcome. */
   rescan(): Promise<void>;
   /** The start-up steps, once the page is on screen. */
@@ -117,6 +125,7 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
   const progress = signal<ScanCount | null>(null);
   const skipped = signal<SkippedFile[]>([]);
   const live = signal<LiveSession[]>([]);
+  const update = createUpdateModel(deps.updater);
   const tracker = new LiveTracker({
     backend: deps.backend,
     engine: deps.engine,
@@ -217,6 +226,7 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
     skipped,
     loadError,
     live,
+    update,
     backend: deps.backend,
     selectView(key) {
       view.value = key;
@@ -224,7 +234,8 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
     changeSettings,
     onSave,
     onModelsChanged() {
-      changeSettings({ modelsCustomized: true });
+      // The rows were edited in place: handing them on again re-prices the live sessions.
+      changeSettings({ modelsCustomized: true, models: settings.value.models });
       return onSave();
     },
     async onResetModels() {
@@ -232,14 +243,17 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
       changeSettings({ models: publishedOrBuiltInModels(rows, deps.engine), modelsCustomized: false });
       await onSave();
     },
+    onCheckUpdates: update.check,
     rescan,
     start() {
       void rescan();
       void adoptPublishedModels();
+      void update.check();
       // A watch that cannot start leaves the Live Coach waiting; the history still works.
       tracker.start().catch(() => undefined);
       deps.onCheckUpdatesRequested(() => {
         view.value = 'overview';
+        void update.check();
       });
     },
   };

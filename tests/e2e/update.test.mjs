@@ -1,0 +1,139 @@
+// End to end: the update banner and the update-error panel through the dev server's updater, in
+// headless Chromium, against a loopback release server and a throw-away install tree.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { launchChromium, makeHome, startDevserver } from './harness.mjs';
+import { makeInstallTree, publishRelease, startUpdateServer, versionOf } from './release.mjs';
+
+const TABS = ['Overview', 'Sessions', 'Live Coach', 'Learn', 'Settings'];
+// Release notes are the maker's text, but a page that ran them as markup would run anything.
+const NOTES = '<b>Faster</b> scans & <img src="x" onerror="window.__ran = true">';
+const REFUSED_ENDPOINT = 'http://127.0.0.1:9/latest.json';
+
+let browser;
+let home;
+let scratch;
+let releases;
+let publicKey;
+const servers = [];
+
+before(async () => {
+  home = makeHome();
+  mkdirSync(join(home.path, '.claude', 'projects'), { recursive: true });
+  scratch = mkdtempSync(join(tmpdir(), 'tallywise-e2e-update-'));
+  releases = await startUpdateServer();
+  publicKey = publishRelease(scratch, releases, '0.9.0', NOTES);
+  browser = await launchChromium();
+});
+
+after(async () => {
+  await browser?.close();
+  for (const server of servers) server.child.kill('SIGTERM');
+  releases?.close();
+  home?.remove();
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+async function serve(args) {
+  const server = await startDevserver(home.path, undefined, args);
+  servers.push(server);
+  return server;
+}
+
+/** The page, recording every "Installing… N%" it shows. */
+async function openPage(url) {
+  const page = await browser.context.newPage();
+  await page.addInitScript(() => {
+    window.__installing = [];
+    new MutationObserver(() => {
+      const shown = /Installing… (\d+)%/.exec(document.body?.textContent ?? '');
+      if (shown !== null && window.__installing.at(-1) !== Number(shown[1])) window.__installing.push(Number(shown[1]));
+    }).observe(document, { childList: true, subtree: true, characterData: true });
+  });
+  await page.goto(url);
+  return page;
+}
+
+const banner = (page) => page.locator('.panel', { hasText: 'Tallywise 0.9.0 is available.' });
+const underNavBar = (page) => page.locator('.frame > :nth-child(2)');
+
+async function eachTab(page, check) {
+  for (const label of TABS) {
+    await page.getByRole('button', { name: label, exact: true }).click();
+    await check(label);
+  }
+}
+
+test('an offered update shows its banner on every tab, notes as text, and installs with progress before the restart', async () => {
+  const installRoot = makeInstallTree(mkdtempSync(join(scratch, 'install-')), '0.2.3');
+  const server = await serve(['--update-endpoint', releases.endpoint, '--update-pubkey', publicKey, '--install-dir', installRoot]);
+  const page = await openPage(server.url);
+
+  await banner(page).waitFor({ timeout: 30_000 });
+  await eachTab(page, async () => {
+    assert.equal(await underNavBar(page).textContent(), `Tallywise 0.9.0 is available. ${NOTES}Update & restart`);
+  });
+  assert.equal(await banner(page).locator('b, img').count(), 0);
+  assert.equal(await page.evaluate(() => window.__ran), undefined);
+
+  const exited = new Promise((done) => server.child.once('exit', (code) => done(code)));
+  await page.getByRole('button', { name: 'Update & restart' }).click();
+  // The restart request ends the dev server as it ends the app.
+  assert.equal(await exited, 0);
+  assert.equal(versionOf(installRoot), '0.9.0');
+  const shown = await page.evaluate(() => window.__installing);
+  assert.equal(shown[0], 0);
+  assert.deepEqual([...shown].sort((a, b) => a - b), shown, `percentages only rise: ${shown}`);
+  assert.ok(shown.some((percent) => percent > 0 && percent < 100), `percentages on the way: ${shown}`);
+  await page.close();
+});
+
+test('a failed check shows the error panel under the navigation bar on every tab; a failed install replaces the banner with it', async () => {
+  const refused = await serve(['--update-endpoint', REFUSED_ENDPOINT, '--update-pubkey', publicKey]);
+  const page = await openPage(refused.url);
+  await page.getByText('Update check failed: ').waitFor({ timeout: 30_000 });
+  await eachTab(page, async () => {
+    assert.match(await underNavBar(page).textContent(), /^Update check failed: .+ \(http:\/\/127\.0\.0\.1:9\/latest\.json\)$/);
+  });
+  await page.close();
+
+  // Without an install folder the updater refuses before downloading anything.
+  const noInstall = await serve(['--update-endpoint', releases.endpoint, '--update-pubkey', publicKey]);
+  const second = await openPage(noInstall.url);
+  await second.getByRole('button', { name: 'Update & restart' }).click();
+  await second.getByText('Update check failed: this program has no install folder to update').waitFor({ timeout: 30_000 });
+  assert.equal(await banner(second).count(), 0);
+  await second.close();
+});
+
+test('the tray’s check while the banner shows brings Overview forward and keeps the banner until the check ends', async () => {
+  const server = await serve(['--update-endpoint', releases.endpoint, '--update-pubkey', publicKey]);
+  const page = await openPage(server.url);
+  await banner(page).waitFor({ timeout: 30_000 });
+  await page.getByRole('button', { name: 'Settings', exact: true }).click();
+
+  let release;
+  releases.state.held = new Promise((done) => (release = done));
+  const manifest = releases.state.manifest;
+  releases.state.manifest = null; // the update is withdrawn meanwhile
+  const before = releases.state.checks;
+  // The page's event stream opens as it mounts; signal until a check has surely been asked for.
+  for (let attempt = 0; attempt < 40 && releases.state.checks === before; attempt += 1) {
+    server.child.kill('SIGUSR1');
+    await page.waitForTimeout(250);
+  }
+  try {
+    assert.ok(releases.state.checks > before, 'the tray’s request started a check');
+    assert.ok(await page.locator('.nav .tab.active', { hasText: 'Overview' }).isVisible());
+    assert.ok(await banner(page).isVisible());
+  } finally {
+    release();
+    releases.state.held = null;
+  }
+  await banner(page).waitFor({ state: 'detached', timeout: 10_000 });
+  releases.state.manifest = manifest;
+  await page.close();
+});

@@ -1,0 +1,54 @@
+import { batch, signal, type ReadonlySignal } from '@preact/signals';
+import { failureText } from '../frame/failureText';
+import type { UpdateOperations, UpdateStatus } from './updateStatus';
+
+/** The last update check's outcome and a running install, for the banner and the error panel. */
+export interface UpdateModel {
+  /** The last check's outcome (or a failed install's); null until the first check ends. */
+  readonly status: ReadonlySignal<UpdateStatus | null>;
+  readonly installing: ReadonlySignal<boolean>;
+  /** The running install's progress in whole percent; null when none runs. */
+  readonly installPercent: ReadonlySignal<number | null>;
+  /** Checks for an update and keeps the outcome, which it also resolves with; never rejects. */
+  check(): Promise<UpdateStatus>;
+  /**
+   * Installs the offered update and restarts; a failure becomes the status's error. Resolves
+   * when the install has ended without a restart.
+   */
+  install(): Promise<void>;
+}
+
+export function createUpdateModel(updater: UpdateOperations): UpdateModel {
+  const status = signal<UpdateStatus | null>(null);
+  const installing = signal(false);
+  const installPercent = signal<number | null>(null);
+  return {
+    status,
+    installing,
+    installPercent,
+    async check() {
+      // The shown outcome stays until this one is in, so the banner does not blink.
+      const outcome = await updater.checkForUpdate();
+      status.value = outcome;
+      return outcome;
+    },
+    async install() {
+      batch(() => {
+        installing.value = true;
+        installPercent.value = 0;
+      });
+      try {
+        await updater.downloadAndInstallUpdate((percent) => {
+          installPercent.value = percent;
+        });
+      } catch (failure) {
+        status.value = { available: false, error: failureText(failure) };
+      } finally {
+        batch(() => {
+          installing.value = false;
+          installPercent.value = null;
+        });
+      }
+    },
+  };
+}
