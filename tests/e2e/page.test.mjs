@@ -9,7 +9,7 @@ import { launchChromium, makeHome, startDevserver, writeTranscript } from './har
 const TABS = ['Overview', 'Sessions', 'Live Coach', 'Learn', 'Settings'];
 const LEARN_HEADING = 'How tokens actually work (60-second version)';
 const EMPTY_TEXT =
-  'Tallywise reads %USERPROFILE%\\.claude\\projects. Use Claude Code at least once (in VS Code or a terminal) and press ↻.';
+  'Tallywise reads ~/.claude/projects. Use Claude Code at least once (in VS Code or a terminal) and press ↻.';
 
 /** One prompt and one priced reply, as Claude Code writes them. */
 function exchange(sessionId, iso, { entrypoint = 'cli', model = 'claude-opus-4-5-20251101' } = {}) {
@@ -178,17 +178,18 @@ describe('over a history', () => {
     assert.deepEqual(await page.locator('.nav .tab').allTextContents(), TABS);
     assert.equal(await page.getByTitle('Rescan transcripts').textContent(), '↻');
 
-    // What each tab's view shows first; the tabs without a view yet show their name.
+    // What each tab's view shows first.
     const marks = {
       Overview: page.getByRole('heading', { name: 'Hygiene Score' }),
       Sessions: page.getByPlaceholder('Filter by project or session id…'),
       'Live Coach': page.getByRole('heading', { name: 'Waiting for a live session…' }),
       Learn: page.getByRole('heading', { name: LEARN_HEADING }),
+      Settings: page.getByRole('heading', { name: 'Display' }),
     };
     for (const label of TABS) {
       await page.getByRole('button', { name: label, exact: true }).click();
       assert.deepEqual(await page.locator('.nav .tab.active').allTextContents(), [label]);
-      await (marks[label] ?? content(page).getByRole('heading', { name: label, exact: true })).waitFor({ timeout: 5_000 });
+      await marks[label].waitFor({ timeout: 5_000 });
     }
     await page.close();
   });
@@ -226,11 +227,11 @@ test('an empty history shows the empty-history panel on Overview and Sessions on
     if (label === 'Overview' || label === 'Sessions') {
       assert.equal(await shown.locator('h2').textContent(), 'No Claude Code sessions found');
       assert.equal(await shown.locator('p.muted').textContent(), EMPTY_TEXT);
-      assert.equal(await shown.locator('code').textContent(), '%USERPROFILE%\\.claude\\projects');
+      assert.equal(await shown.locator('code').textContent(), '~/.claude/projects');
     } else if (label === 'Live Coach') {
       assert.equal(await shown.locator('h2').textContent(), 'Waiting for a live session…');
     } else {
-      assert.equal(await shown.locator('h2').first().textContent(), label === 'Learn' ? LEARN_HEADING : label);
+      assert.equal(await shown.locator('h2').first().textContent(), label === 'Learn' ? LEARN_HEADING : 'Display');
     }
   }
   await page.close();

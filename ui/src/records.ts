@@ -31,12 +31,13 @@ export interface ReadChunk {
 export interface ModelPrice {
   match: string;
   name: string;
-  contextWindow: number;
-  inputPerMTok: number;
-  outputPerMTok: number;
-  cacheWrite5mPerMTok: number;
-  cacheWrite1hPerMTok: number;
-  cacheReadPerMTok: number;
+  // A figure the user emptied in Settings is null, and the engine counts it as 0.
+  contextWindow: number | null;
+  inputPerMTok: number | null;
+  outputPerMTok: number | null;
+  cacheWrite5mPerMTok: number | null;
+  cacheWrite1hPerMTok: number | null;
+  cacheReadPerMTok: number | null;
 }
 
 /** The fixed coaching thresholds; member order is part of the analysis key. */

@@ -2,10 +2,10 @@ import { Learn } from '../learn/Learn';
 import { LiveCoach } from '../live/LiveCoach';
 import { Overview } from '../overview/Overview';
 import { Sessions } from '../sessions/Sessions';
+import { SettingsView } from '../settings/SettingsView';
 import type { FrameModel } from './frameModel';
-import { TABS } from './tabs';
 
-/** The selected tab's view, given the frame's current values; a tab whose view is not built shows its name. */
+/** The selected tab's view, given the frame's current values. */
 export function TabView({ model }: { model: FrameModel }) {
   const view = model.view.value;
   const report = model.report.value;
@@ -41,13 +41,16 @@ export function TabView({ model }: { model: FrameModel }) {
       );
     case 'learn':
       return <Learn />;
-    default: {
-      const label = TABS.find((tab) => tab.key === view)?.label ?? view;
+    case 'settings':
       return (
-        <div class="panel view-placeholder" data-view={view}>
-          <h2>{label}</h2>
-        </div>
+        <SettingsView
+          settings={model.settings.value}
+          onChangeSettings={model.changeSettings}
+          onSave={() => void model.onSave()}
+          onModelsChanged={() => void model.onModelsChanged()}
+          onResetModels={() => void model.onResetModels()}
+          onCheckUpdates={model.onCheckUpdates}
+        />
       );
-    }
   }
 }

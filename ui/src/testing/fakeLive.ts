@@ -27,7 +27,7 @@ export function fakeLiveEngine() {
           entrypoint: events[0]?.entrypoint ?? null,
           turnCount: events.length,
           totalTokens: tokens,
-          estCostUsd: tokens * models[0].inputPerMTok,
+          estCostUsd: tokens * (models[0].inputPerMTok ?? 0),
           fileSize: size,
           mtimeMs,
         });

@@ -1,0 +1,151 @@
+// End to end: the Settings view through the dev server in headless Chromium: rate edits into the
+// stored settings and the rescan, the cost display, the reset with the model list unreachable,
+// and the manual update check.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { DAY, launchChromium, makeHome, startDevserver, transcript, writeTranscript } from './harness.mjs';
+import { startUpdateServer } from './release.mjs';
+
+const PUBLISHED = JSON.parse(readFileSync(resolve(import.meta.dirname, '..', '..', 'publish', 'models.json'), 'utf8'));
+const OPUS_INPUT = 'Claude Opus 4.5 Input';
+
+let browser;
+let home;
+let releases;
+const servers = [];
+
+before(async () => {
+  home = makeHome();
+  // A million input tokens on Claude Opus 4.5, nothing else: the session costs its input price.
+  writeTranscript(home.path, 'alpha/s1.jsonl', transcript('s1', Date.now() - DAY, [{ input: 1_000_000, output: 0 }]).lines);
+  releases = await startUpdateServer();
+  browser = await launchChromium();
+});
+
+after(async () => {
+  await browser?.close();
+  for (const server of servers) server.child.kill('SIGTERM');
+  releases?.close();
+  home?.remove();
+});
+
+/**
+ * Settings in a page of a dev server of its own (a fresh origin, so fresh local storage),
+ * recording the model list of every analysis and every listing the page asks the host for.
+ */
+async function openSettings(args = ['--update-endpoint', 'http://127.0.0.1:9/latest.json']) {
+  const server = await startDevserver(home.path, undefined, args);
+  servers.push(server);
+  const page = await browser.context.newPage();
+  const host = { analysedWith: [], listings: 0 };
+  page.on('request', (request) => {
+    const command = new URL(request.url()).pathname;
+    if (command === '/ipc/summarize_transcripts') host.analysedWith.push(JSON.parse(request.postData()).models);
+    if (command === '/ipc/list_transcripts') host.listings += 1;
+  });
+  await page.goto(server.url);
+  await scanEnded(page);
+  await page.getByRole('button', { name: 'Settings', exact: true }).click();
+  return { page, host };
+}
+
+const scanEnded = (page) => page.getByText('Reading your Claude Code history…').waitFor({ state: 'detached', timeout: 60_000 });
+const stored = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('tallywise:settings')));
+const opusRow = (models) => models.find((row) => row.name === 'Claude Opus 4.5');
+
+/** Leaves the field, which commits its edit, and waits for the rescan that follows. */
+async function commit(page, field) {
+  await field.press('Tab');
+  await page.getByText('Reading your Claude Code history…').waitFor({ state: 'detached', timeout: 60_000 });
+}
+
+async function sessionCost(page) {
+  await page.getByRole('button', { name: 'Sessions', exact: true }).click();
+  const cost = await page.getByRole('cell', { name: /^\$/ }).first().textContent();
+  await page.getByRole('button', { name: 'Settings', exact: true }).click();
+  return cost;
+}
+
+test('a typed rate stays in memory until the field is left, then is stored as customised and the history analysed with it', async () => {
+  const { page, host } = await openSettings();
+  assert.equal(await sessionCost(page), '$5.00');
+  const input = page.getByRole('spinbutton', { name: OPUS_INPUT });
+  assert.equal(await input.inputValue(), '5');
+
+  const analyses = host.analysedWith.length;
+  await input.fill('7.5');
+  await page.waitForTimeout(300);
+  assert.equal(await stored(page), null);
+  assert.equal(host.analysedWith.length, analyses);
+
+  await commit(page, input);
+  const settings = await stored(page);
+  assert.deepEqual([settings.modelsCustomized, opusRow(settings.models).inputPerMTok], [true, 7.5]);
+  assert.equal(opusRow(host.analysedWith.at(-1)).inputPerMTok, 7.5);
+  assert.equal(await sessionCost(page), '$7.50');
+
+  // An emptied field is no price: stored as null and counted as 0.
+  await page.getByRole('spinbutton', { name: OPUS_INPUT }).fill('');
+  await commit(page, page.getByRole('spinbutton', { name: OPUS_INPUT }));
+  assert.equal(opusRow((await stored(page)).models).inputPerMTok, null);
+  assert.equal(await page.getByRole('spinbutton', { name: OPUS_INPUT }).inputValue(), '');
+  assert.equal(await sessionCost(page), '$0.00');
+  await page.close();
+});
+
+test('switching the cost display stores it and rescans without analysing anything again', async () => {
+  const { page, host } = await openSettings();
+  const [analyses, listings] = [host.analysedWith.length, host.listings];
+  await page.getByRole('checkbox', { name: /^Show estimated dollar costs/ }).uncheck();
+  await scanEnded(page);
+  assert.equal((await stored(page)).showCost, false);
+  assert.deepEqual([host.analysedWith.length, host.listings], [analyses, listings + 1]);
+  assert.equal(await page.getByRole('checkbox', { name: /^Show estimated dollar costs/ }).isChecked(), false);
+  await page.close();
+});
+
+test('a reset with the model list unreachable and none stored restores the built-in catalog, not customised', async () => {
+  const { page } = await openSettings();
+  const input = page.getByRole('spinbutton', { name: OPUS_INPUT });
+  await input.fill('-3'); // taken as typed
+  await commit(page, input);
+  assert.equal(opusRow((await stored(page)).models).inputPerMTok, -3);
+
+  await page.getByRole('button', { name: 'Reset to published defaults' }).click();
+  // The reset asks for the published list first; the rescan starts once that has failed.
+  await page.waitForFunction(() => JSON.parse(localStorage.getItem('tallywise:settings')).modelsCustomized === false);
+  await scanEnded(page);
+  assert.deepEqual(await stored(page), { showCost: true, showSubagents: true, models: PUBLISHED.models, modelsCustomized: false });
+  assert.equal(await page.getByRole('spinbutton', { name: OPUS_INPUT }).inputValue(), '5');
+  await page.close();
+});
+
+test('the manual update check says “Checking…” while it runs, then what it found', async () => {
+  const manifest = JSON.stringify({ version: '0.9.0', url: `${releases.base}/x.tar.gz`, signature: 'unused' });
+  const cases = [
+    { manifest, result: 'Tallywise 0.9.0 is available — use the banner above to install it.' },
+    { manifest: null, result: "You're up to date (v0.2.3)." },
+    { manifest: 'not json', result: 'Update check failed: Could not fetch a valid release JSON from the remote' },
+  ];
+  const { page } = await openSettings(['--update-endpoint', releases.endpoint]);
+  await page.getByText("Tallywise checks for updates automatically on launch. You're running v0.2.3.", { exact: true }).waitFor();
+  for (const { manifest: answer, result } of cases) {
+    let release;
+    releases.state.held = new Promise((done) => (release = done));
+    releases.state.manifest = answer;
+    await page.getByRole('button', { name: 'Check for updates' }).click();
+    const checking = page.getByRole('button', { name: 'Checking…' });
+    assert.equal(await checking.isDisabled(), true);
+    release();
+    // The result follows the button; a failure shows in the error panel above too.
+    await page.getByText(result, { exact: true }).last().waitFor({ timeout: 10_000 });
+    assert.equal(await page.getByRole('button', { name: 'Check for updates' }).isEnabled(), true);
+  }
+  releases.state.held = null;
+  // The frame keeps the failed check too: the error panel shows above the view.
+  await page.getByText('Update check failed: Could not fetch a valid release JSON from the remote', { exact: true }).first().waitFor();
+  assert.equal(await page.getByText(/^Update check failed: /).count(), 2);
+  await page.close();
+});

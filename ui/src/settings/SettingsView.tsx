@@ -1,0 +1,48 @@
+import { PROJECTS_FOLDER } from '../projectsFolder';
+import type { UpdateStatus } from '../update/updateStatus';
+import type { Settings } from './settings';
+import { ModelRates } from './ModelRates';
+import { UpdatesPanel } from './UpdatesPanel';
+import './SettingsView.css';
+
+export interface SettingsViewProps {
+  /** The page's one settings record; price edits change its model rows in place. */
+  settings: Settings;
+  /** Writes fields of the shared settings. */
+  onChangeSettings(change: Partial<Settings>): void;
+  /** The frame's hook after a settings change: stores them and rescans the history. */
+  onSave(): void;
+  /** After a committed price or window edit: marks the models customised, stores, rescans. */
+  onModelsChanged(): void;
+  /** Back to the published model list, stored and rescanned. */
+  onResetModels(): void;
+  /** Runs an update check, which the banner follows too, and resolves with its outcome. */
+  onCheckUpdates(): Promise<UpdateStatus>;
+}
+
+/** The cost display, the model rates, the manual update check and where the data comes from. */
+export function SettingsView({ settings, onChangeSettings, onSave, onModelsChanged, onResetModels, onCheckUpdates }: SettingsViewProps) {
+  return (
+    <div class="settings">
+      <div class="panel">
+        <h2>Display</h2>
+        <label>
+          <input
+            type="checkbox"
+            checked={settings.showCost}
+            onChange={(event) => {
+              onChangeSettings({ showCost: event.currentTarget.checked });
+              onSave();
+            }}
+          />
+          Show estimated dollar costs (turn off if you're on a subscription plan and only care about tokens)
+        </label>
+      </div>
+      <ModelRates models={settings.models} onModelsChanged={onModelsChanged} onResetModels={onResetModels} />
+      <UpdatesPanel onCheckUpdates={onCheckUpdates} />
+      <div class="panel muted">
+        Tallywise reads <code>{PROJECTS_FOLDER}</code> only. Nothing ever leaves this machine.
+      </div>
+    </div>
+  );
+}
