@@ -3,6 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { appendFileSync } from 'node:fs';
+import { connect } from 'node:net';
 import { join } from 'node:path';
 import { launchChromium, makeHome, REFUSED_MODELS_URL, startDevserver, writeTranscript } from './harness.mjs';
 
@@ -17,6 +18,32 @@ function base() {
 
 function token() {
   return new URL(pageUrl).searchParams.get('token');
+}
+
+/**
+ * Sends `head` (and `body`, if any) on a fresh connection to the server and resolves with the
+ * status of the reply's first line once the reply has come whole, then leaves.
+ */
+function exchange(port, head, body = '') {
+  return new Promise((resolve, reject) => {
+    const socket = connect(port, '127.0.0.1', () => socket.write(head + body));
+    let reply = '';
+    socket.on('data', (chunk) => {
+      reply += chunk;
+      const end = reply.indexOf('\r\n\r\n');
+      const length = /content-length: *(\d+)/i.exec(reply);
+      if (end >= 0 && length && reply.length >= end + 4 + Number(length[1])) {
+        socket.end();
+        resolve(Number(reply.split(' ')[1]));
+      }
+    });
+    socket.on('error', reject);
+  });
+}
+
+function commandHead(command, headers) {
+  const lines = [`POST /ipc/${command} HTTP/1.1`, `Host: 127.0.0.1`, `X-Tallywise-Token: ${token()}`, ...headers];
+  return lines.join('\r\n') + '\r\n\r\n';
 }
 
 async function post(command, body, headers = { 'X-Tallywise-Token': token() }) {
@@ -144,4 +171,29 @@ test('after start_watch, appends to a transcript reach the page as "transcript-c
   await arrived({ path, size: 53 });
   await arrived({ path: agent, size: 16 });
   await page.close();
+});
+
+test('a command body over 1 MiB is refused with 413, one of unstated length with 411', async () => {
+  const port = Number(new URL(pageUrl).port);
+  const accepted = `{"padding":"${'x'.repeat((1 << 20) - '{"padding":""}'.length)}"}`;
+  assert.equal(await exchange(port, commandHead('list_transcripts', [`Content-Length: ${accepted.length}`]), accepted), 200);
+  const refused = `{"padding":"${'x'.repeat((2 << 20) - '{"padding":""}'.length)}"}`;
+  assert.equal(await exchange(port, commandHead('list_transcripts', [`Content-Length: ${refused.length}`]), refused), 413);
+  assert.equal(await exchange(port, commandHead('list_transcripts', ['Transfer-Encoding: chunked'])), 411);
+  assert.equal((await post('list_transcripts', {})).status, 200);
+});
+
+test('300 keep-alive clients that leave do not use up a server limited to 128 open files', async () => {
+  const limited = await startDevserver(home.path, undefined, [], { openFiles: 128 });
+  try {
+    const port = Number(new URL(limited.url).port);
+    const head = `GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n\r\n`;
+    for (let left = 0; left < 300; left += 20) {
+      const statuses = await Promise.all(Array.from({ length: 20 }, () => exchange(port, head)));
+      assert.deepEqual(new Set(statuses), new Set([200]));
+    }
+    assert.equal(await exchange(port, head), 200);
+  } finally {
+    limited.child.kill('SIGTERM');
+  }
 });

@@ -38,12 +38,16 @@ export const REFUSED_MODELS_URL = 'http://127.0.0.1:9/models.json';
 
 /**
  * Starts the dev server with HOME=home and the command-line `args` (e.g. its updater flags,
- * --models-url); resolves with the child and its first line, the page URL.
+ * --models-url); resolves with the child and its first line, the page URL. `openFiles`: the
+ * server's limit of open descriptors (ulimit -n), or the inherited one.
  */
-export async function startDevserver(home, devserverPath = process.env.TALLYWISE_DEVSERVER, args = []) {
+export async function startDevserver(home, devserverPath = process.env.TALLYWISE_DEVSERVER, args = [], { openFiles } = {}) {
   if (!devserverPath) throw new Error('TALLYWISE_DEVSERVER names the built tallywise-devserver');
   const flags = args.includes('--models-url') ? args : ['--models-url', REFUSED_MODELS_URL, ...args];
-  const child = spawn(devserverPath, flags, { env: { ...process.env, HOME: home }, stdio: ['ignore', 'pipe', 'inherit'] });
+  const [command, commandArgs] = openFiles === undefined
+    ? [devserverPath, flags]
+    : ['/bin/sh', ['-c', `ulimit -n ${openFiles} && exec "$0" "$@"`, devserverPath, ...flags]];
+  const child = spawn(command, commandArgs, { env: { ...process.env, HOME: home }, stdio: ['ignore', 'pipe', 'inherit'] });
   const firstLine = await new Promise((resolve, reject) => {
     createInterface({ input: child.stdout }).once('line', resolve);
     child.once('exit', (code) => reject(new Error(`devserver exited with ${code} before printing its URL`)));
@@ -51,9 +55,13 @@ export async function startDevserver(home, devserverPath = process.env.TALLYWISE
   return { child, url: firstLine };
 }
 
-/** Headless Chromium in a fresh profile; `close` ends it and deletes the profile. */
-export async function launchChromium() {
-  const profile = mkdtempSync(join(tmpdir(), 'tallywise-e2e-chromium-'));
+/**
+ * Headless Chromium in a fresh profile; `close` ends it and deletes the profile. Given a
+ * `profile` folder, it starts over that one and leaves it in place, so a test can start the
+ * browser again over the same stores.
+ */
+export async function launchChromium({ profile: kept } = {}) {
+  const profile = kept ?? mkdtempSync(join(tmpdir(), 'tallywise-e2e-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: CHROMIUM_PATH,
     headless: true,
@@ -63,6 +71,7 @@ export async function launchChromium() {
     context,
     async close() {
       await context.close();
+      if (kept) return;
       // The browser's last writes may still be landing as it exits.
       rmSync(profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
     },

@@ -1,15 +1,17 @@
 #include "dev_server.h"
 
 #include <libsoup/soup.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "assets.h"
+#include "connection_limits.h"
 #include "ipc.h"
 #include "owned_bytes.h"
 #include "token.h"
@@ -37,6 +39,54 @@ void respondIpc(SoupServerMessage* message, IpcReply reply) {
   soup_message_headers_set_content_type(headers, reply.contentType.c_str(), nullptr);
   soup_message_body_append_bytes(soup_server_message_get_response_body(message), bytes);
   g_bytes_unref(bytes);
+}
+
+// Refuses a command body by its headers, before anything of it is kept or parsed. One over the
+// limit answers 413: libsoup still reads it off the connection, but into nothing, so the client
+// gets the reply rather than a reset, and the connection closes after it. One of unstated
+// length (chunked) could go on without end: the connection is taken from libsoup, answered 411
+// and closed at once.
+void refuseLargeBody(SoupServerMessage* message) {
+  SoupMessageHeaders* headers = soup_server_message_get_request_headers(message);
+  switch (soup_message_headers_get_encoding(headers)) {
+    case SOUP_ENCODING_NONE:
+      return;
+    case SOUP_ENCODING_CONTENT_LENGTH:
+      if (static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers)) <= kMaxIpcBodyBytes) return;
+      soup_message_body_set_accumulate(soup_server_message_get_request_body(message), FALSE);
+      soup_message_headers_replace(soup_server_message_get_response_headers(message), "Connection", "close");
+      return respondIpc(message, ipcBodyTooLarge());
+    default: {
+      static constexpr char kLengthRequired[] =
+          "HTTP/1.1 411 Length Required\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+      GIOStream* stream = soup_server_message_steal_connection(message);
+      g_output_stream_write_all(g_io_stream_get_output_stream(stream), kLengthRequired, sizeof kLengthRequired - 1,
+                                nullptr, nullptr, nullptr);
+      g_io_stream_close(stream, nullptr, nullptr);
+      g_object_unref(stream);
+    }
+  }
+}
+
+// Listens on 127.0.0.1 at a port the system picks. GSocket's own listen backlog is 10, which
+// turns connections away while one slow command runs; the system's default queue is used.
+Result<std::monostate> listenOnLoopback(SoupServer* server) {
+  GError* error = nullptr;
+  GSocket* socket = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, &error);
+  if (socket != nullptr) {
+    GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+    GSocketAddress* address = g_inet_socket_address_new(loopback, 0);
+    g_socket_set_listen_backlog(socket, SOMAXCONN);
+    const bool listening = g_socket_bind(socket, address, TRUE, &error) && g_socket_listen(socket, &error) &&
+                           soup_server_listen_socket(server, socket, static_cast<SoupServerListenOptions>(0), &error);
+    g_object_unref(address);
+    g_object_unref(loopback);
+    g_object_unref(socket);
+    if (listening) return std::monostate{};
+  }
+  Failure failure{std::string("cannot listen on 127.0.0.1: ") + error->message};
+  g_error_free(error);
+  return failure;
 }
 
 }  // namespace
@@ -144,21 +194,18 @@ Result<std::unique_ptr<DevServer>> DevServer::start(const CommandTable& commands
       },
       impl.get(), nullptr);
 
-  // Replies go out in several writes (headers, then body); without TCP_NODELAY each reply can
-  // wait on the client's delayed acknowledgement.
-  g_signal_connect(impl->server, "request-started", G_CALLBACK(+[](SoupServer*, SoupServerMessage* message) {
-                     if (GSocket* socket = soup_server_message_get_socket(message)) {
-                       g_socket_set_option(socket, IPPROTO_TCP, TCP_NODELAY, 1, nullptr);
-                     }
-                   }),
-                   nullptr);
+  // Command bodies are judged by their headers, before libsoup reads them. (The same path as
+  // the handler above: libsoup gives each path one handler entry, and a request whose entry has
+  // no handler proper answers 500.)
+  soup_server_add_early_handler(
+      impl->server, nullptr,
+      +[](SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer) {
+        if (ipcCommandName(path)) refuseLargeBody(message);
+      },
+      nullptr, nullptr);
+  limitConnections(impl->server);
 
-  GError* error = nullptr;
-  if (!soup_server_listen_local(impl->server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
-    Failure failure{std::string("cannot listen on 127.0.0.1: ") + error->message};
-    g_error_free(error);
-    return failure;
-  }
+  if (auto listening = listenOnLoopback(impl->server); !listening.ok()) return Failure{listening.error()};
   GSList* uris = soup_server_get_uris(impl->server);
   const int port = uris == nullptr ? 0 : g_uri_get_port(static_cast<GUri*>(uris->data));
   g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));

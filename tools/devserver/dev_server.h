@@ -15,9 +15,12 @@ class DevServer {
   // Listens on 127.0.0.1 at a port the system picks, with a fresh token, on the main
   // thread's GLib main loop. Serves
   //   GET  /, /<asset>               the embedded page (no token needed)
-  //   POST /ipc/<command>            header X-Tallywise-Token; 200 JSON result, 400 JSON error text
+  //   POST /ipc/<command>            header X-Tallywise-Token; 200 JSON result, 400 JSON error text;
+  //                                  a body over kMaxIpcBodyBytes 413 and one of unstated length
+  //                                  411, both before it is read
   //   GET  /events?token=<token>     server-sent events: "event: <name>" and "data: <JSON>"
-  // A command or event request without the right token answers 403 and does nothing.
+  // A command or event request without the right token answers 403 and does nothing. A client
+  // silent for kIdleTimeoutSeconds while the server waits on it loses its connection.
   // A non-empty `modelsUrl` goes into the page address, where the page takes it for the
   // model-list address it was built with.
   // Main thread only; `commands` must outlive the server.

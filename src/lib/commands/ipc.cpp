@@ -33,6 +33,11 @@ std::optional<std::string_view> ipcCommandName(std::string_view path) {
   return path.substr(prefix.size());
 }
 
+IpcReply ipcBodyTooLarge() {
+  return {413, "application/json",
+          toJsonText(Json("the request body is larger than " + std::to_string(kMaxIpcBodyBytes) + " bytes")), {}};
+}
+
 void invokeIpc(const CommandTable& commands, std::string_view name, std::string_view body, bool rawTextAccepted,
                std::function<void(IpcReply)> done) {
   std::string textMember(rawTextAccepted ? commands.textMember(name) : std::string_view());

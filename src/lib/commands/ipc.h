@@ -9,6 +9,7 @@
 // holds the rest of the result as JSON (ASCII only, as headers require).
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,6 +30,15 @@ struct IpcReply {
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;  // beyond Content-Type
 };
+
+// The largest request body either transport takes. Arguments are paths, numbers and the model
+// list: the largest, summarize_transcripts' batch of at most 256 listing entries, comes to tens
+// of kB. A larger body is refused with ipcBodyTooLarge() before it is held whole or parsed, so
+// no client can make the host buffer and parse whatever it sends.
+inline constexpr std::size_t kMaxIpcBodyBytes = std::size_t{1} << 20;
+
+// 413, with the JSON error text, for a body over kMaxIpcBodyBytes.
+IpcReply ipcBodyTooLarge();
 
 inline constexpr char kRawTextHeader[] = "X-Tallywise-Raw-Text";
 inline constexpr char kRawTextAccepted[] = "accept";

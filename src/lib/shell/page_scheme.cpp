@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "assets.h"
+#include "bounded_read.h"
 #include "ipc.h"
 #include "owned_bytes.h"
 
@@ -48,40 +49,21 @@ void runCommand(WebKitURISchemeRequest* request, const CommandTable& commands, s
   });
 }
 
-// A command request whose body is still arriving.
-struct PendingCommand {
-  WebKitURISchemeRequest* request;
-  const CommandTable* commands;
-  std::string name;
-  GOutputStream* body;
-};
-
-void onBodyRead(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* pending = static_cast<PendingCommand*>(data);
-  GError* error = nullptr;
-  if (g_output_stream_splice_finish(G_OUTPUT_STREAM(source), result, &error) < 0) {
-    refuse(pending->request, 400, std::string("could not read the request: ") + error->message);
-    g_error_free(error);
-  } else {
-    GMemoryOutputStream* memory = G_MEMORY_OUTPUT_STREAM(pending->body);
-    const std::string_view body(static_cast<const char*>(g_memory_output_stream_get_data(memory)),
-                                g_memory_output_stream_get_data_size(memory));
-    runCommand(pending->request, *pending->commands, pending->name, body);
-  }
-  g_object_unref(pending->body);
-  g_object_unref(pending->request);
-  delete pending;
-}
-
 void receiveCommand(WebKitURISchemeRequest* request, const CommandTable& commands, std::string_view name) {
   GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
   if (body == nullptr) return runCommand(request, commands, name, {});
-  auto* pending = new PendingCommand{request, &commands, std::string(name), g_memory_output_stream_new_resizable()};
   g_object_ref(request);
-  g_output_stream_splice_async(
-      pending->body, body,
-      static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE | G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
-      G_PRIORITY_DEFAULT, nullptr, onBodyRead, pending);
+  readAtMost(body, kMaxIpcBodyBytes, [request, &commands, name = std::string(name)](Result<BoundedRead> read) {
+    if (!read.ok()) {
+      refuse(request, 400, "could not read the request: " + read.error());
+    } else if (read.value().tooLarge) {
+      IpcReply tooLarge = ipcBodyTooLarge();
+      finish(request, tooLarge.status, tooLarge.contentType.c_str(), bytesOwning(std::move(tooLarge.body)));
+    } else {
+      runCommand(request, commands, name, read.value().bytes);
+    }
+    g_object_unref(request);
+  });
   g_object_unref(body);
 }
 
