@@ -6,10 +6,21 @@
 namespace tallywise {
 namespace {
 
+// Requests started and not yet finished on a socket, kept on the socket itself.
+constexpr char kOpenRequests[] = "tallywise-open-requests";
+
+int openRequests(GSocket* socket) { return GPOINTER_TO_INT(g_object_get_data(G_OBJECT(socket), kOpenRequests)); }
+
+void countRequest(GSocket* socket, int change) {
+  g_object_set_data(G_OBJECT(socket), kOpenRequests, GINT_TO_POINTER(openRequests(socket) + change));
+}
+
 // Fires when a kept-alive connection's socket becomes readable or its idle time runs out.
 // Data means the next request, which libsoup reads itself: the watch ends. An end of stream,
-// an error or no data at all (the timeout) means nobody will ever use the connection again.
+// an error or no data at all (the timeout) means nobody will ever use the connection again,
+// unless a request that came before the end is still being answered: its end arms a new watch.
 gboolean onIdleSocket(GSocket* socket, GIOCondition, gpointer) {
+  if (openRequests(socket) > 0) return G_SOURCE_REMOVE;
   char byte = 0;
   GInputVector peek{&byte, 1};
   gint flags = G_SOCKET_MSG_PEEK;
@@ -43,9 +54,11 @@ void onRequestStarted(SoupServer*, SoupServerMessage* message) {
   // wait on the client's delayed acknowledgement.
   g_socket_set_option(socket, IPPROTO_TCP, TCP_NODELAY, 1, nullptr);
   g_socket_set_timeout(socket, kIdleTimeoutSeconds);
+  countRequest(socket, +1);
   g_signal_connect_data(
       message, "finished",
       G_CALLBACK(+[](SoupServerMessage*, gpointer data) {
+        countRequest(static_cast<GSocket*>(data), -1);
         g_idle_add_full(G_PRIORITY_DEFAULT, watchKeptAlive, g_object_ref(data), g_object_unref);
       }),
       g_object_ref(socket), +[](gpointer data, GClosure*) { g_object_unref(data); }, static_cast<GConnectFlags>(0));
