@@ -15,8 +15,9 @@ packages=(
   libsodium-dev nlohmann-json3-dev libsoup-3.0-dev libx11-dev libarchive-dev libsimdjson-dev
   # tests and benchmarks
   googletest libgtest-dev libbenchmark-dev xvfb xauth chromium tzdata
-  # looking at the real app under Xvfb (DEVELOPERS.md): screenshots, clicks
-  x11-apps imagemagick xdotool
+  # looking at the real app under Xvfb (DEVELOPERS.md): screenshots, clicks; an XEmbed
+  # notification area for the tray test
+  x11-apps x11-utils imagemagick xdotool trayer
   # signing update packages and writing their manifest (tests, tools/release.sh); the .deb's
   # library dependencies
   minisign dpkg-dev jq
