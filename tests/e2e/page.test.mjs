@@ -2,7 +2,8 @@
 // tallywise-devserver over fixture homes, in Debian's headless Chromium.
 import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { appendFileSync, mkdirSync, symlinkSync, writeFileSync } from 'node:fs';
+import { appendFileSync, chmodSync, mkdirSync, mkdtempSync, readdirSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchChromium, makeHome, startDevserver, writeTranscript } from './harness.mjs';
 
@@ -195,24 +196,87 @@ describe('over a history', () => {
   });
 });
 
-test('a listed transcript that cannot be read costs that file: the history shows with a notice naming it', async () => {
+test('transcripts that cannot be read cost only themselves: the history shows with a notice naming each', async () => {
   const home = makeHome();
+  const projects = join(home.path, '.claude', 'projects');
   writeTranscript(home.path, 'alpha/a.jsonl', exchange('a', '2026-03-01T10:00:00Z'));
+  writeTranscript(home.path, 'beta/b.jsonl', exchange('b', '2026-03-02T10:00:00Z'));
+  const lines = `${exchange('x', '2026-03-01T10:00:00Z').join('\n')}\n`;
   // Listed, since the listing follows links, but refused: it resolves outside the projects folder.
   const outside = join(home.path, 'elsewhere.jsonl');
-  writeFileSync(outside, `${exchange('x', '2026-03-01T10:00:00Z').join('\n')}\n`);
-  const escape = join(home.path, '.claude', 'projects', 'alpha', 'escape.jsonl');
-  symlinkSync(outside, escape);
+  writeFileSync(outside, lines);
+  symlinkSync(outside, join(projects, 'alpha', 'escape.jsonl'));
+  // A name that is not UTF-8 is listed with U+FFFD in place of its byte, a name no file has.
+  writeFileSync(Buffer.from(join(projects, 'alpha', 'latin1-\xe9.jsonl'), 'latin1'), lines);
+  const unreadable = [
+    ['escape.jsonl', 'path is outside the Claude projects directory'],
+    ['latin1-\ufffd.jsonl', 'path not found: '],
+  ];
+  // Permissions bind everyone but root, who reads the file anyway.
+  if (process.getuid() !== 0) {
+    chmodSync(writeTranscript(home.path, 'beta/locked.jsonl', [lines]), 0o000);
+    unreadable.push(['locked.jsonl', '']);
+  }
   const { page } = await openPage(await serve(home));
   await scanEnded(page);
 
-  const notice = page.locator('details', { hasText: '1 transcript could not be read' });
+  const notice = page.locator('details', { hasText: `${unreadable.length} transcripts could not be read` });
   await notice.locator('summary').click();
-  assert.match(await notice.textContent(), /escape\.jsonl — path is outside the Claude projects directory/);
+  const named = await notice.locator('li').allTextContents();
+  assert.equal(named.length, unreadable.length);
+  for (const [name, reason] of unreadable) {
+    assert.ok(named.some((line) => line.includes(`${name} — ${reason}`)), `${name} — ${reason} in ${named.join('\n')}`);
+  }
   await page.getByRole('button', { name: 'Sessions', exact: true }).click();
-  await page.getByText('1 of 1').waitFor({ timeout: 10_000 });
+  await page.getByText('2 of 2').waitFor({ timeout: 10_000 });
   assert.equal(await page.locator('.error-panel').count(), 0);
   await page.close();
+});
+
+test('a damaged analysis store costs no history: the store is made anew when it can be, left off when it cannot', async () => {
+  const home = makeHome();
+  const paths = [
+    writeTranscript(home.path, 'alpha/a.jsonl', exchange('a', '2026-03-01T10:00:00Z')),
+    writeTranscript(home.path, 'beta/b.jsonl', exchange('b', '2026-03-02T10:00:00Z')),
+  ];
+  // The store belongs to the page's origin, port included: one server for every start.
+  const url = await serve(home);
+  /** Starts the browser over `profile`; the history must show whole. Resolves with the files analysed. */
+  const start = async (profile) => {
+    const kept = await launchChromium({ profile });
+    const page = await kept.context.newPage();
+    const reads = [];
+    page.on('request', (request) => {
+      if (new URL(request.url()).pathname === '/ipc/summarize_transcripts') {
+        reads.push(...JSON.parse(request.postData()).entries.map((entry) => entry.path));
+      }
+    });
+    await page.goto(url);
+    await scanEnded(page);
+    await page.getByRole('button', { name: 'Sessions', exact: true }).click();
+    await page.getByText('2 of 2').waitFor({ timeout: 10_000 });
+    assert.equal(await page.locator('.error-panel').count(), 0);
+    await kept.close();
+    return reads.sort();
+  };
+  const damages = [
+    // Its files overwritten with garbage: deleted and made anew, then serving the next start.
+    { damage: (store) => readdirSync(store).forEach((name) => writeFileSync(join(store, name), 'not a database')), healed: true },
+    // Its folder replaced by a file, which nothing of the page's can delete: off, every start.
+    { damage: (store) => { rmSync(store, { recursive: true }); writeFileSync(store, 'not a database'); }, healed: false },
+  ];
+  for (const { damage, healed } of damages) {
+    const profile = mkdtempSync(join(tmpdir(), 'tallywise-e2e-chromium-'));
+    try {
+      assert.deepEqual(await start(profile), paths);
+      const stores = join(profile, 'Default', 'IndexedDB');
+      damage(join(stores, readdirSync(stores).find((name) => name.endsWith('.indexeddb.leveldb'))));
+      assert.deepEqual(await start(profile), paths);
+      assert.deepEqual(await start(profile), healed ? [] : paths);
+    } finally {
+      rmSync(profile, { recursive: true, force: true });
+    }
+  }
 });
 
 test('an empty history shows the empty-history panel on Overview and Sessions only', async () => {
