@@ -1,6 +1,7 @@
-// tallywise-bench-corpus DIR MB: writes a generated corpus of about MB megabytes into DIR
+// tallywise-bench-corpus DIR MB [--one]: writes a generated corpus of about MB megabytes into DIR
 // (one folder per project, sessions of 1 to 40 MB, and one of 300 MB to check the page's
-// memory). Keep DIR outside the repository: the corpus is never committed.
+// memory), or with --one a single session of MB megabytes. Keep DIR outside the repository:
+// the corpus is never committed.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,8 +11,9 @@
 #include "corpus.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: tallywise-bench-corpus DIR MB\n");
+  const bool one = argc == 4 && std::string(argv[3]) == "--one";
+  if (argc != 3 && !one) {
+    std::fprintf(stderr, "usage: tallywise-bench-corpus DIR MB [--one]\n");
     return 2;
   }
   const std::filesystem::path dir = argv[1];
@@ -27,7 +29,9 @@ int main(int argc, char** argv) {
   std::string text;
   while (written < total) {
     // One large session first, then sessions of 1 to 40 MB.
-    const std::size_t size = variant == 1 && total >= (400u << 20) ? 300u << 20 : (1u + variant * 7919u % 40u) << 20;
+    const std::size_t size = one ? total
+                             : variant == 1 && total >= (400u << 20) ? 300u << 20
+                                                                     : (1u + variant * 7919u % 40u) << 20;
     text.clear();
     tallywise::bench::appendSession(text, size, variant);
     char name[64];
@@ -35,6 +39,7 @@ int main(int argc, char** argv) {
     std::ofstream(dir / "-home-dev-projects-app" / name, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
     written += text.size();
     ++variant;
+    if (one) break;
   }
   std::printf("%zu MB in %u files under %s\n", written >> 20, variant - 1, argv[1]);
   return 0;
