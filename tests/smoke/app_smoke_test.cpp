@@ -28,8 +28,16 @@ namespace {
 
 constexpr std::string_view kTitle = "Tallywise — Claude Code Token Coach";
 
-// The app's environment: the current one with `changes` applied (an empty value unsets).
-std::vector<std::string> environmentWith(const std::vector<std::pair<std::string, std::string>>& changes) {
+// At start the app asks its maker's servers for the model list and for an update; a proxy on a
+// closed loopback port (libcurl honours https_proxy) refuses both, so no request leaves the
+// machine.
+const std::vector<std::pair<std::string, std::string>> kOffline = {
+    {"https_proxy", "http://127.0.0.1:9"}, {"HTTPS_PROXY", ""}, {"no_proxy", ""}, {"NO_PROXY", ""}};
+
+// The app's environment: the current one, offline, with `changes` applied (an empty value
+// unsets).
+std::vector<std::string> environmentWith(std::vector<std::pair<std::string, std::string>> changes) {
+  changes.insert(changes.begin(), kOffline.begin(), kOffline.end());
   std::vector<std::string> env;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string text = *entry;
