@@ -112,10 +112,6 @@ test('the tray toggles the window, asks the page for an update check and exits t
   for (const name of ['HTTPS_PROXY', 'no_proxy', 'NO_PROXY', 'all_proxy', 'ALL_PROXY']) delete env[name];
   let app = null;
   try {
-    await waitFor(() => {
-      if (trayer.exitCode !== null) assert.fail(`trayer ended with ${trayer.exitCode}: ${trayerErrors}`);
-      return text('xwininfo', ['-root', '-children']).includes('"panel"');
-    }, 'the notification area');
     app = spawn(process.env.TALLYWISE_APP, [], { env, stdio: 'ignore' });
     const exited = new Promise((done) => app.once('exit', (code, signal) => done({ code, signal })));
 
@@ -123,7 +119,11 @@ test('the tray toggles the window, asks the page for an update check and exits t
       const id = mainWindow();
       return id !== null && viewable(id) ? id : null;
     }, 'the main window');
-    const icon = await waitFor(trayIcon, 'the tray icon');
+    // The icon embeds whenever the notification area comes up, before or after the app.
+    const icon = await waitFor(() => {
+      if (trayer.exitCode !== null) assert.fail(`trayer ended with ${trayer.exitCode}: ${trayerErrors}`);
+      return trayIcon();
+    }, 'the tray icon in the notification area');
     // The start-up's two requests (model list, update check) wait at the proxy; the history,
     // empty here, shows its one panel.
     await waitFor(() => proxy.connections.length >= 2, 'the start-up requests');
