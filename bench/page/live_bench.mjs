@@ -90,8 +90,16 @@ function shownLines() {
 }
 
 const home = makeHome();
-// The watcher follows only a projects root that exists when the page starts it.
-mkdirSync(join(home.path, '.claude', 'projects'), { recursive: true });
+// The long sessions exist before the page starts, as when the app opens beside a running
+// session: written while the page watched, each of their thousands of appends would queue one
+// handling, each linear in the session's events, ahead of the timed ones.
+const sized = [
+  ['1 MB', MB],
+  ['100 MB', 100 * MB],
+].map(([label, bytes]) => {
+  const project = `size-${bytes}`;
+  return { label, bytes, project, path: writeSession(home.path, project, `s${bytes}`, bytes) };
+});
 const server = await startDevserver(home.path, devserverPath);
 const page = await openBarePage(server.url);
 const run = (fn, ...args) => page.evaluate(`(${fn.toString()})(${args.map((a) => JSON.stringify(a)).join(',')})`);
@@ -117,12 +125,7 @@ try {
   await run(firstScanEnded);
   await run(observeLiveCoach);
 
-  for (const [label, bytes] of [
-    ['1 MB', MB],
-    ['100 MB', 100 * MB],
-  ]) {
-    const project = `size-${bytes}`;
-    const path = writeSession(home.path, project, `s${bytes}`, bytes);
+  for (const { label, bytes, project, path } of sized) {
     let turns = Number(execFileSync(analyzePath, ['summary', path], { encoding: 'utf8' }).match(/"turnCount":(\d+)/)[1]);
     // The first change reads the whole file; the tracker follows it from then on.
     const firstStart = Date.now();
