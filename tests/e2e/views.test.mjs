@@ -120,11 +120,18 @@ describe('Sessions', () => {
 
     const beta = report.sessions.filter((s) => s.project === 'beta').sort((a, b) => b.totalTokens - a.totalTokens);
     const cold = beta.find((s) => s.sessionId.startsWith('cold'));
+    const asked = [];
+    page.on('request', (request) => {
+      const { pathname } = new URL(request.url());
+      if (pathname.startsWith('/ipc/')) asked.push(pathname.slice('/ipc/'.length));
+    });
     await page.getByRole('row').filter({ hasText: 'beta' }).nth(beta.indexOf(cold)).click();
     await page.getByRole('heading', { name: 'beta / cold0000' }).waitFor();
     const chart = page.getByRole('img', { name: 'Per-turn token usage and context size' });
     await chart.waitFor({ timeout: 30_000 });
     assert.equal(await chart.locator('rect[fill="var(--accent)"]').count(), cold.turnCount);
+    // The host assembles the turns; the transcript's text never crosses to the page.
+    assert.deepEqual(asked, ['transcript_turns']);
     assert.deepEqual(
       await page.locator('.finding strong').allTextContents(),
       report.findings.filter((f) => f.sessionPaths.includes(cold.path)).map((f) => f.ruleName),

@@ -15,6 +15,7 @@
 #include "transcript_commands.h"
 #include "transcript_parser.h"
 #include "transcript_pieces.h"
+#include "turns.h"
 #include "utf8.h"
 
 namespace tallywise {
@@ -121,6 +122,49 @@ TEST(SummarizeTranscripts, AFileWithoutLineEndsCostsOnlyItself) {
   ASSERT_EQ(summaries.value().size(), 2u);
   EXPECT_EQ(summaries.value()[0]["sessionId"], "good");
   EXPECT_EQ(summaries.value()[1], kLineTooLong);
+}
+
+// transcript_turns over `path` gives what the page's engine would assemble from read_from's text,
+// or read_from's error.
+void expectTurnsOfReadFrom(const Json& path) {
+  const CommandResult read = run("read_from", Json{{"path", path}, {"offset", 0}});
+  const CommandResult turns = run("transcript_turns", Json{{"path", path}});
+  if (!read.ok()) {
+    ASSERT_FALSE(turns.ok()) << path;
+    EXPECT_EQ(turns.error(), read.error()) << path;
+    return;
+  }
+  ASSERT_TRUE(turns.ok()) << path << ": " << turns.error();
+  const ParsedTranscript parsed = parseTranscript(read.value()["content"].get<std::string>());
+  EXPECT_EQ(toJsonText(turns.value()), toJson(assembleTurns(parsed.events))) << path;
+}
+
+TEST(TranscriptTurns, GivesTheTurnsOfReadFromsTextOrReadFromsError) {
+  TempHome home;
+  for (const auto& t : kTranscripts) home.write(fs::path(".claude/projects/p") / (std::string(t.name) + ".jsonl"), t.bytes);
+  home.write("outside.jsonl", kPrompt + "\n");
+  const CommandResult listed = run("list_transcripts", Json::object());
+  ASSERT_TRUE(listed.ok());
+  ASSERT_EQ(listed.value().size(), std::size(kTranscripts));
+  for (const Json& entry : listed.value()) expectTurnsOfReadFrom(entry["path"]);
+  for (const fs::path& refused : {home.dir() / "outside.jsonl", home.projects() / "p" / "gone.jsonl", home.projects() / "p"}) {
+    expectTurnsOfReadFrom(Json(refused.string()));
+  }
+}
+
+TEST(TranscriptTurns, GivesTheTurnsOfReadFromsTextOnTheRealTranscripts) {
+  const fs::path real = TALLYWISE_REAL_FIXTURES;
+  if (!fs::is_directory(real)) GTEST_SKIP() << "no real transcripts on this machine";
+  // Each folder there is a projects folder of its own.
+  for (const fs::directory_entry& projects : fs::directory_iterator(real)) {
+    TempHome home;
+    fs::create_directories(home.dir() / ".claude");
+    fs::create_directory_symlink(projects.path(), home.projects());
+    const CommandResult listed = run("list_transcripts", Json::object());
+    ASSERT_TRUE(listed.ok());
+    EXPECT_FALSE(listed.value().empty()) << projects.path();
+    for (const Json& entry : listed.value()) expectTurnsOfReadFrom(entry["path"]);
+  }
 }
 
 TEST(SummarizeTranscripts, RefusesArgumentsThatAreNotItsRecords) {

@@ -1,11 +1,9 @@
 import { createContext } from 'preact';
 import { useContext } from 'preact/hooks';
 import type { Coaching } from './wasm/coaching';
-import type { Engine } from './wasm/engine';
 
 /** What the views ask of engine.wasm on demand, beyond the records the frame hands them. */
 export interface PageEngine {
-  engine: Pick<Engine, 'assembleTurns'>;
   coaching: Pick<Coaching, 'wasteCostUsd' | 'liveReport' | 'rules'>;
 }
 

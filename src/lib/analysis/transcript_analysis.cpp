@@ -8,6 +8,7 @@
 #include "session_summary.h"
 #include "transcript_parser.h"
 #include "transcript_pieces.h"
+#include "turns.h"
 
 namespace tallywise {
 
@@ -18,6 +19,18 @@ Result<ParsedTranscript> parseTranscriptFile(const OpenFile& file) {
     Result<std::uint64_t> read = readTranscriptPieces(file, [&](std::string_view piece) { parseTranscriptInto(piece, parsed); });
     if (!read.ok()) return Failure{read.error()};
     return parsed;
+  } catch (const std::bad_alloc&) {
+    return Failure{kOutOfMemory};
+  }
+}
+
+Result<std::vector<Turn>> transcriptTurns(const std::string& root, const std::string& path) {
+  const Result<OpenFile> file = openTranscript(root, path);
+  if (!file.ok()) return Failure{file.error()};
+  Result<ParsedTranscript> parsed = parseTranscriptFile(file.value());
+  if (!parsed.ok()) return Failure{parsed.error()};
+  try {
+    return assembleTurns(parsed.value().events);
   } catch (const std::bad_alloc&) {
     return Failure{kOutOfMemory};
   }

@@ -16,6 +16,12 @@ namespace tallywise {
 // piece. Fails with the text read_from gives for a failed read. Any thread.
 Result<ParsedTranscript> parseTranscriptFile(const OpenFile& file);
 
+// The turns of the transcript at `path` under the projects root `root`, as the page assembles
+// them from read_from's text at offset 0, the file opened as read_from opens it (openTranscript);
+// fails with read_from's error text for that path. Memory holds the events and one piece, not
+// the text. Any thread.
+Result<std::vector<Turn>> transcriptTurns(const std::string& root, const std::string& path);
+
 // The summary of `entry`'s transcript as the history scan builds it from read_from's text at
 // offset 0, read from `file`. Any thread.
 Result<SessionSummary> summarizeTranscriptFile(const OpenFile& file, const TranscriptInfo& entry,

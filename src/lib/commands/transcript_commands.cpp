@@ -61,6 +61,12 @@ CommandResult summarizeTranscriptsCommand(const Json& args) {
   return reply;
 }
 
+CommandResult transcriptTurnsCommand(const Json& args) {
+  Result<std::vector<Turn>> turns = transcriptTurns(projectsRoot(), args["path"].get_ref<const std::string&>());
+  if (!turns.ok()) return Failure{turns.error()};
+  return Json::parse(toJson(turns.value()));
+}
+
 }  // namespace
 
 std::vector<Command> transcriptCommands() {
@@ -70,6 +76,7 @@ std::vector<Command> transcriptCommands() {
       workerCommand("summarize_transcripts",
                     {{"entries", ArgKind::list}, {"models", ArgKind::list}, {"config", ArgKind::record}},
                     summarizeTranscriptsCommand),
+      workerCommand("transcript_turns", {{"path", ArgKind::text}}, transcriptTurnsCommand),
       scanLogCommand(),
   };
 }

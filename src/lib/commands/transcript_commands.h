@@ -14,7 +14,9 @@ namespace tallywise {
 // per entry, in order, the SessionSummary the history scan would build from read_from's text,
 // or read_from's error text for that path; the files are analysed where they lie, over all
 // cores, without their text crossing to the page.
-// These three run on a worker thread and reply through the main loop; each call computes the
+// transcript_turns (path: text): the Turn list the page would assemble from read_from's text of
+// that path at offset 0, or read_from's error text; the text stays in the host.
+// These four run on a worker thread and reply through the main loop; each call computes the
 // projects root afresh. log_scan: see scan_log.h.
 std::vector<Command> transcriptCommands();
 

@@ -6,7 +6,6 @@ import { formatDuration } from '../format/duration';
 import { formatTokens } from '../format/tokens';
 import { formatUsd } from '../format/usd';
 import type { TranscriptBackend } from '../history/transcriptBackend';
-import { usePageEngine } from '../pageEngine';
 import type { Settings } from '../settings/settings';
 import { startTurnRead } from './turnRead';
 import { TurnChart } from './TurnChart';
@@ -30,14 +29,10 @@ export interface SessionDetailProps {
 
 /** One session: its figures, a chart of its turns read afresh from the transcript, and its findings. */
 export function SessionDetail({ session, findings, settings, backend, onBack }: SessionDetailProps) {
-  const { engine } = usePageEngine();
   const [turns, setTurns] = useState<Turn[] | null>(null);
-  // The summary cache keeps no turns, so the transcript is read and parsed again on each opening.
-  useEffect(
-    () =>
-      startTurnRead(async () => engine.assembleTurns((await backend.readFrom(session.path, 0)).content), setTurns),
-    [session.path],
-  );
+  // The summary cache keeps no turns, so the host reads and parses the transcript again on each
+  // opening; only the turns cross to the page.
+  useEffect(() => startTurnRead(() => backend.transcriptTurns(session.path), setTurns), [session.path]);
   const own = findings.filter((finding) => finding.sessionPaths.includes(session.path));
   return (
     <div class="session-detail">

@@ -173,6 +173,7 @@ describe('frame model', () => {
       backend: {
         ...files.backend,
         summarizeTranscripts: async () => [],
+        transcriptTurns: async () => [],
         startWatch: async (callback) => {
           onChange = callback;
         },

@@ -1,5 +1,5 @@
 import { invoke, listen } from '../host';
-import type { CoachConfig, ModelPrice, ReadChunk, SessionSummary, TranscriptInfo } from '../records';
+import type { CoachConfig, ModelPrice, ReadChunk, SessionSummary, TranscriptInfo, Turn } from '../records';
 
 /** What the host reports when a transcript below the projects folder changes. */
 export interface TranscriptChange {
@@ -23,6 +23,11 @@ export interface TranscriptBackend {
     config: CoachConfig,
   ): Promise<(SessionSummary | string)[]>;
   /**
+   * The turns of the whole file, assembled by the host's engine as the page's would assemble
+   * them from readFrom(path, 0); rejects with read_from's error text. The text stays in the host.
+   */
+  transcriptTurns(path: string): Promise<Turn[]>;
+  /**
    * Hands every "transcript-changed" payload to `onChange`, then asks the host to start
    * watching; resolves once the host watches.
    */
@@ -35,6 +40,7 @@ export function createTranscriptBackend(): TranscriptBackend {
     readFrom: (path, offset) => invoke<ReadChunk>('read_from', { path, offset }),
     summarizeTranscripts: (entries, models, config) =>
       invoke<(SessionSummary | string)[]>('summarize_transcripts', { entries, models, config }),
+    transcriptTurns: (path) => invoke<Turn[]>('transcript_turns', { path }),
     async startWatch(onChange) {
       // Subscribing first, and live, means no change after the watch starts goes unreported.
       await listen<TranscriptChange>('transcript-changed', onChange);

@@ -96,6 +96,13 @@ export function fakeHistory(): FakeHistory {
         return refusals.get(entry.path) ?? (file === undefined ? 'path not found: No such file or directory' : summarizeText(file.content, entry));
       });
     },
+    async transcriptTurns(path) {
+      const refusal = refusals.get(path);
+      if (refusal !== undefined) throw refusal;
+      if (!files.has(path)) throw 'path not found: No such file or directory';
+      // The stand-in engine summarises without assembling turns.
+      return [];
+    },
     async startWatch() {},
   };
 }
