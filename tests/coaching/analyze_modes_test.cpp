@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "json_value.h"
@@ -61,17 +62,24 @@ class Transcript {
 struct ToolRun {
   int status = -1;
   std::string out;
+  std::string err;
 };
 
 ToolRun analyze(const std::string& arguments) {
   ToolRun run;
-  FILE* pipe = popen(("TZ=UTC " TALLYWISE_ANALYZE " " + arguments + " 2>/dev/null").c_str(), "r");
+  const fs::path errFile =
+      fs::temp_directory_path() / ("tallywise-analyze-err-" + std::to_string(::getpid()));
+  FILE* pipe =
+      popen(("TZ=UTC " TALLYWISE_ANALYZE " " + arguments + " 2>" + errFile.string()).c_str(), "r");
   if (pipe == nullptr) return run;
   char buffer[4096];
   for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
     run.out.append(buffer, n);
   const int status = pclose(pipe);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream err(errFile);
+  run.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+  fs::remove(errFile);
   return run;
 }
 
@@ -139,6 +147,34 @@ TEST_F(AnalyzeModes, HistoryCoachesTheSessionsTheFrameKeeps) {
   EXPECT_EQ(today.find("label")->string, "3/1");
   EXPECT_EQ(today.find("tokens")->number, tokens);
   EXPECT_EQ(daily.find("max")->number, tokens);
+}
+
+TEST_F(AnalyzeModes, HistoryCoachesTheFilesThatReadAndNamesTheOthers) {
+  Transcript(root_ / "app" / "first000.jsonl", "cli").prompt(kStart, 20).reply(kStart + kMinute, 0, 30'000);
+  // 100 GB of zeros without a line feed, and a link out of the projects root: both listed.
+  const fs::path sparse = root_ / "app" / "sparse00.jsonl";
+  std::ofstream(sparse).close();
+  fs::resize_file(sparse, 100'000'000'000);
+  const fs::path outside = root_.string() + "-outside.jsonl";
+  Transcript(outside, "cli").prompt(kStart, 20);
+  const fs::path escape = root_ / "app" / "escape00.jsonl";
+  fs::create_symlink(outside, escape);
+
+  const ToolRun run = analyze("history --now " + std::to_string(kStart + 60 * kMinute) + " " + root_.string());
+  fs::remove(outside);
+  EXPECT_EQ(run.status, 2);
+  const auto parsed = parseJson(run.out);
+  ASSERT_TRUE(parsed.ok()) << run.out;
+  const JsonValue& sessions = *parsed.value().find("sessions");
+  ASSERT_EQ(sessions.items.size(), 1u);
+  EXPECT_EQ(sessions.items[0].find("path")->string, (root_ / "app" / "first000.jsonl").string());
+  EXPECT_NE(run.err.find("tallywise-analyze: " + sparse.string() + ": a line longer than 64 MiB\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("tallywise-analyze: " + escape.string() +
+                         ": path is outside the Claude projects directory\n"),
+            std::string::npos)
+      << run.err;
 }
 
 TEST_F(AnalyzeModes, LiveGivesTheSignalsOfOneTranscriptAtAMoment) {

@@ -18,42 +18,41 @@ namespace tallywise {
 
 namespace {
 
+ClockModeOutput failed(std::string error) { return {std::nullopt, {std::move(error)}}; }
+
 // Summarises every transcript the listing of root gives, as the scan does (the listing's size
-// and time, not the read's), and coaches the result. Like the scan, the history fails as a
-// whole when a listed file cannot be read.
-bool history(std::int64_t now, const std::string& root, std::string& json, std::string& error) {
+// and time, not the read's), and coaches the result. Like the scan, a listed file that cannot
+// be read is left out and named; the others are still coached.
+ClockModeOutput history(std::int64_t now, const std::string& root) {
   const std::vector<TranscriptInfo> listing = listTranscripts(root);
+  ClockModeOutput output;
   std::vector<SessionSummary> summaries;
   std::vector<Result<SessionSummary>> analysed =
       summarizeListedTranscripts(root, listing, builtInCatalog(), CoachConfig{});
   for (std::size_t i = 0; i < analysed.size(); ++i) {
-    if (!analysed[i].ok()) {
-      error = listing[i].path + ": " + analysed[i].error();
-      return false;
+    if (analysed[i].ok()) {
+      summaries.push_back(std::move(analysed[i]).value());
+    } else {
+      output.errors.push_back(listing[i].path + ": " + analysed[i].error());
     }
-    summaries.push_back(std::move(analysed[i]).value());
   }
-  json = toJson(historyReport(std::move(summaries), CoachConfig{}, now));
-  return true;
+  output.json = toJson(historyReport(std::move(summaries), CoachConfig{}, now));
+  return output;
 }
 
 // The file as the live tracker would publish it after reading it whole, and its signals.
-bool live(std::int64_t now, const std::string& file, std::string& json, std::string& error) {
+ClockModeOutput live(std::int64_t now, const std::string& file) {
   Result<TranscriptFile> transcript = readTranscriptFile(file);
-  if (!transcript.ok()) {
-    error = transcript.error();
-    return false;
-  }
+  if (!transcript.ok()) return failed(transcript.error());
   const LiveSession session = liveSession(file, transcript.value().info.size, transcript.value().parsed,
                                           builtInCatalog(), CoachConfig{}, now);
-  json = toJson(liveReport(session, now));
-  return true;
+  return {toJson(liveReport(session, now)), {}};
 }
 
 struct ClockMode {
   std::string_view name;
   std::string_view target;
-  bool (*run)(std::int64_t now, const std::string& target, std::string& json, std::string& error);
+  ClockModeOutput (*run)(std::int64_t now, const std::string& target);
 };
 
 constexpr ClockMode kClockModes[] = {{"history", "ROOT", history}, {"live", "FILE", live}};
@@ -67,26 +66,21 @@ bool isClockMode(std::string_view name) {
   return false;
 }
 
-bool runClockMode(std::string_view name, std::span<char* const> args, std::string& json,
-                  std::string& error) {
+ClockModeOutput runClockMode(std::string_view name, std::span<char* const> args) {
   for (const ClockMode& mode : kClockModes) {
     if (mode.name != name) continue;
     if (args.size() != 3 || std::string_view(args[0]) != "--now") {
-      error = std::string(name) + " needs --now MS " + std::string(mode.target);
-      return false;
+      return failed(std::string(name) + " needs --now MS " + std::string(mode.target));
     }
     const std::string_view ms = args[1];
     std::int64_t now = 0;
-    const auto [end, failure] = std::from_chars(ms.data(), ms.data() + ms.size(), now);
-    if (failure != std::errc() || end != ms.data() + ms.size()) {
-      error =
-          "--now needs whole milliseconds since the Unix epoch, not \"" + std::string(ms) + "\"";
-      return false;
+    const auto [end, error] = std::from_chars(ms.data(), ms.data() + ms.size(), now);
+    if (error != std::errc() || end != ms.data() + ms.size()) {
+      return failed("--now needs whole milliseconds since the Unix epoch, not \"" + std::string(ms) + "\"");
     }
-    return mode.run(now, args[2], json, error);
+    return mode.run(now, args[2]);
   }
-  error = "unknown mode: " + std::string(name);
-  return false;
+  return failed("unknown mode: " + std::string(name));
 }
 
 }  // namespace tallywise

@@ -4,17 +4,25 @@
 //   tallywise-analyze live --now MS FILE      the live signals of one transcript
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tallywise {
 
 [[nodiscard]] bool isClockMode(std::string_view name);
 
-// Runs mode `name` over its arguments (those after the name). True with one JSON object in
-// `json`; false with a one-line reason in `error` for a bad argument or an unreadable file.
-[[nodiscard]] bool runClockMode(std::string_view name, std::span<char* const> args,
-                                std::string& json, std::string& error);
+// What a mode printed: its JSON object, unless it could not make one, and a one-line reason for
+// each thing that went wrong (a bad argument, each file it could not read). `history` reports
+// the files that read and names the others; one bad file does not cost the rest.
+struct ClockModeOutput {
+  std::optional<std::string> json;
+  std::vector<std::string> errors;
+};
+
+// Runs mode `name` over its arguments (those after the name).
+[[nodiscard]] ClockModeOutput runClockMode(std::string_view name, std::span<char* const> args);
 
 }  // namespace tallywise

@@ -7,7 +7,9 @@
 //
 // Summaries use the built-in catalog and the fixed coaching thresholds, and are computed as the
 // app's native analysis computes them: each file read where it lies, the files over all cores.
-// A bad argument or an unreadable file: one line on stderr and exit status 2.
+// Each bad argument or file it cannot read: one line on stderr, "tallywise-analyze: PATH: REASON"
+// for a file; the other files are still printed (`summary`, `history`), and the exit status is 2
+// when anything failed.
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -27,7 +29,7 @@
 namespace tallywise {
 namespace {
 
-constexpr int kUsageError = 2;
+constexpr int kFailed = 2;
 
 struct Mode {
   std::string_view name;
@@ -49,12 +51,15 @@ void printLine(const std::string& json) {
   std::fputc('\n', stdout);
 }
 
+void complain(const std::string& message) { std::fprintf(stderr, "tallywise-analyze: %s\n", message.c_str()); }
+
 int fail(const std::string& message) {
-  std::fprintf(stderr, "tallywise-analyze: %s\n", message.c_str());
-  return kUsageError;
+  complain(message);
+  return kFailed;
 }
 
-// One summary line per file, in argument order; the files are analysed together over all cores.
+// One summary line per file that reads, in argument order, and one complaint per file that does
+// not; the files are analysed together over all cores.
 int summaries(std::span<char*> files) {
   const ModelList models = builtInCatalog();
   std::vector<std::optional<Result<SessionSummary>>> results(files.size());
@@ -69,11 +74,15 @@ int summaries(std::span<char*> files) {
         file.ok() ? summarizeTranscriptFile(file.value(), entry.value(), models, CoachConfig{}) : Failure{file.error()};
     results[i] = summary.ok() ? std::move(summary) : Failure{std::string(files[i]) + ": " + summary.error()};
   });
+  int status = 0;
   for (const auto& result : results) {
-    if (!result->ok()) return fail(result->error());
-    printLine(toJson(result->value()));
+    if (result->ok()) {
+      printLine(toJson(result->value()));
+    } else {
+      status = fail(result->error());
+    }
   }
-  return 0;
+  return status;
 }
 
 int run(std::span<char*> args) {
@@ -84,11 +93,10 @@ int run(std::span<char*> args) {
   }
   const std::string_view name = args[0];
   if (isClockMode(name)) {
-    std::string json;
-    std::string error;
-    if (!runClockMode(name, args.subspan(1), json, error)) return fail(error);
-    printLine(json);
-    return 0;
+    const ClockModeOutput output = runClockMode(name, args.subspan(1));
+    if (output.json) printLine(*output.json);
+    for (const std::string& error : output.errors) complain(error);
+    return output.errors.empty() ? 0 : kFailed;
   }
   const auto files = args.subspan(1);
   if (name == "summary") return files.empty() ? fail("summary needs FILE...") : summaries(files);
