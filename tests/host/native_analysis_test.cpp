@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,24 @@ TEST(TranscriptPieces, JoinToReadFromsTextInCompleteLinesWhateverThePieceSize) {
       }
       EXPECT_EQ(joined, decodeUtf8Lossy(t.bytes)) << t.name << " in pieces of " << pieceBytes;
     }
+  }
+}
+
+// Guards the buffer sized from the file's length at the start: a transcript being written
+// grows past it. /proc/version says it is empty and yet holds a line.
+TEST(TranscriptPieces, ReadAFileToItsEndWhenItIsLongerThanItsSizeSaid) {
+  std::ifstream stream("/proc/version");
+  const std::string expected((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(expected.empty());
+  for (std::size_t pieceBytes : {std::size_t{7}, kTranscriptPieceBytes}) {
+    const Result<OpenFile> opened = openRegularFile("/proc/version");
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    std::string joined;
+    const Result<std::uint64_t> read =
+        readTranscriptPieces(opened.value(), [&](std::string_view piece) { joined += piece; }, pieceBytes);
+    ASSERT_TRUE(read.ok()) << read.error();
+    EXPECT_EQ(read.value(), expected.size());
+    EXPECT_EQ(joined, expected) << "in pieces of " << pieceBytes;
   }
 }
 
