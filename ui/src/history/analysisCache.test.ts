@@ -30,6 +30,16 @@ describe('createAnalysisCache', () => {
     expect(await cache.get('s:/a.jsonl')).toEqual({ ...record, analysisKey: 'k2' });
   });
 
+  it('reads many keys in the order asked, undefined where absent, whatever else the store holds', async () => {
+    const cache = createAnalysisCache(recordingFactory().factory);
+    await cache.setMany([
+      ['s:/b.jsonl', { n: 2 }],
+      ['s:/gone.jsonl', { n: 0 }],
+      ['s:/a.jsonl', { n: 1 }],
+    ]);
+    expect(await cache.getMany(['s:/b.jsonl', 's:/new.jsonl', 's:/a.jsonl'])).toEqual([{ n: 2 }, undefined, { n: 1 }]);
+  });
+
   it('creates the keyval store in keyval-store, unversioned, on first use', async () => {
     const { real, factory } = recordingFactory();
     await createAnalysisCache(factory).set('x', 1);
