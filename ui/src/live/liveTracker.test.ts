@@ -61,6 +61,18 @@ describe('LiveTracker', () => {
     expect(t.engine.openFeeds()).toBe(1);
   });
 
+  it('reads on from its offset when a notification lags bytes an earlier read already took', async () => {
+    const t = setup();
+    const size = t.files.append(MAIN, line(NOW, 5));
+    // The watcher measured the file twice for one append (modify, close); the next line was
+    // written before the first of those two was handled.
+    const whole = t.files.append(MAIN, line(NOW, 7));
+    await t.change(MAIN, size);
+    await t.change(MAIN, size);
+    expect(t.files.reads).toEqual([`${MAIN}@0`, `${MAIN}@${whole}`]);
+    expect(t.last()[0].summary).toMatchObject({ turnCount: 2, totalTokens: 12 });
+  });
+
   it('republishes on a change that brings no new bytes, stamped with the current time', async () => {
     const t = setup();
     const size = t.files.append(MAIN, line(NOW, 5));

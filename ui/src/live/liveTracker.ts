@@ -14,6 +14,8 @@ export type LiveEngine = Pick<Engine, 'openTranscript'>;
 interface TailState {
   /** Byte offset where the next read starts. */
   offset: number;
+  /** The size the latest handled notification reported; 0 before the first. */
+  notifiedSize: number;
   /** Text read after the last line feed: the start of a line not yet complete. */
   remainder: string;
   feed: TranscriptFeed;
@@ -75,12 +77,17 @@ export class LiveTracker {
 
   private async handle(path: string, size: number): Promise<void> {
     let tail = this.tails.get(path);
-    // Smaller than what was read: the file was truncated or replaced, so it is read afresh.
-    if (tail === undefined || size < tail.offset) {
+    // Smaller than an earlier notification said: the file was truncated or replaced, so it is
+    // read afresh. The offset is no measure of that: a notification's size is taken when the
+    // watcher sees the change, and the read of an earlier one may already have taken the bytes
+    // appended since, so a growing file's notification often lags its offset; counting that
+    // as a truncation would read a long session whole again at nearly every line.
+    if (tail === undefined || size < tail.notifiedSize) {
       tail?.feed.close();
-      tail = { offset: 0, remainder: '', feed: this.options.engine.openTranscript(), state: null };
+      tail = { offset: 0, notifiedSize: 0, remainder: '', feed: this.options.engine.openTranscript(), state: null };
       this.tails.set(path, tail);
     }
+    tail.notifiedSize = size;
     const chunk = await this.options.backend.readFrom(path, tail.offset);
     // A publish (from setModels) may have dropped the tail while the read was waiting: this
     // change then starts the file afresh.
