@@ -9,6 +9,7 @@ import { launchChromium, makeHome, REFUSED_MODELS_URL, startDevserver, writeTran
 
 let home;
 let server;
+let serverStderr;
 let pageUrl;
 let browser;
 
@@ -56,7 +57,7 @@ before(async () => {
   writeTranscript(home.path, 'alpha/s1.jsonl', ['{"type":"user"}', '{"type":"assistant"}']);
   writeTranscript(home.path, 'beta/s2.jsonl', ['{"type":"user"}']);
   writeTranscript(home.path, 'beta/notes.txt', ['not a transcript']);
-  ({ child: server, url: pageUrl } = await startDevserver(home.path));
+  ({ child: server, url: pageUrl, stderr: serverStderr } = await startDevserver(home.path));
   browser = await launchChromium();
 });
 
@@ -126,6 +127,16 @@ test('a client that accepts raw text gets read_from content as the body', async 
   assert.equal(response.headers.get('X-Tallywise-Text-Member'), 'content');
   assert.deepEqual(JSON.parse(response.headers.get('X-Tallywise-Result')), { nextOffset: 37 });
   assert.equal(await response.text(), '{"type":"assistant"}\n');
+
+  // At the end of the file the body is empty, which libsoup takes only when nothing is appended.
+  const atEnd = await fetch(`${base()}/ipc/read_from`, {
+    method: 'POST',
+    headers: { 'X-Tallywise-Token': token(), 'X-Tallywise-Raw-Text': 'accept' },
+    body: JSON.stringify({ path, offset: 37 }),
+  });
+  assert.equal(atEnd.status, 200);
+  assert.deepEqual(JSON.parse(atEnd.headers.get('X-Tallywise-Result')), { nextOffset: 37 });
+  assert.equal(await atEnd.text(), '');
 });
 
 test('fetch_url answers with the body of a GET and refuses a missing or non-text url', async () => {
@@ -196,4 +207,13 @@ test('300 keep-alive clients that leave do not use up a server limited to 128 op
   } finally {
     limited.child.kill('SIGTERM');
   }
+});
+
+// Last: everything above was answered without a critical warning (an empty body given to libsoup
+// gives one). Read once the server has ended, so that nothing it wrote is still in the pipe.
+test('the dev server ends having written no critical warning', async () => {
+  const closed = new Promise((resolve) => server.once('close', resolve));
+  server.kill('SIGTERM');
+  await closed;
+  assert.doesNotMatch(serverStderr(), /CRITICAL/);
 });

@@ -38,8 +38,9 @@ export const REFUSED_MODELS_URL = 'http://127.0.0.1:9/models.json';
 
 /**
  * Starts the dev server with HOME=home and the command-line `args` (e.g. its updater flags,
- * --models-url); resolves with the child and its first line, the page URL. `openFiles`: the
- * server's limit of open descriptors (ulimit -n), or the inherited one.
+ * --models-url); resolves with the child, its first line (the page URL) and `stderr()`, what it
+ * has written on stderr so far (passed on to ours as well). `openFiles`: the server's limit of
+ * open descriptors (ulimit -n), or the inherited one.
  */
 export async function startDevserver(home, devserverPath = process.env.TALLYWISE_DEVSERVER, args = [], { openFiles } = {}) {
   if (!devserverPath) throw new Error('TALLYWISE_DEVSERVER names the built tallywise-devserver');
@@ -47,12 +48,18 @@ export async function startDevserver(home, devserverPath = process.env.TALLYWISE
   const [command, commandArgs] = openFiles === undefined
     ? [devserverPath, flags]
     : ['/bin/sh', ['-c', `ulimit -n ${openFiles} && exec "$0" "$@"`, devserverPath, ...flags]];
-  const child = spawn(command, commandArgs, { env: { ...process.env, HOME: home }, stdio: ['ignore', 'pipe', 'inherit'] });
+  const child = spawn(command, commandArgs, { env: { ...process.env, HOME: home }, stdio: ['ignore', 'pipe', 'pipe'] });
+  let stderr = '';
+  child.stderr.setEncoding('utf8');
+  child.stderr.on('data', (text) => {
+    stderr += text;
+    process.stderr.write(text);
+  });
   const firstLine = await new Promise((resolve, reject) => {
     createInterface({ input: child.stdout }).once('line', resolve);
     child.once('exit', (code) => reject(new Error(`devserver exited with ${code} before printing its URL`)));
   });
-  return { child, url: firstLine };
+  return { child, url: firstLine, stderr: () => stderr };
 }
 
 /**

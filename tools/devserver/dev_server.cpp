@@ -34,9 +34,12 @@ void respondJson(SoupServerMessage* message, int status, const Json& value) {
 void respondIpc(SoupServerMessage* message, IpcReply reply) {
   SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
   for (const auto& [name, value] : reply.headers) soup_message_headers_replace(headers, name.c_str(), value.c_str());
-  GBytes* bytes = bytesOwning(std::move(reply.body));
   soup_server_message_set_status(message, static_cast<guint>(reply.status), nullptr);
   soup_message_headers_set_content_type(headers, reply.contentType.c_str(), nullptr);
+  // libsoup refuses an empty piece with a critical warning; an empty body (read_from's raw
+  // content at the end of a file) is simply a body with nothing appended.
+  if (reply.body.empty()) return;
+  GBytes* bytes = bytesOwning(std::move(reply.body));
   soup_message_body_append_bytes(soup_server_message_get_response_body(message), bytes);
   g_bytes_unref(bytes);
 }
