@@ -1,6 +1,7 @@
 // The real app under Xvfb: its window appears with the fixed title, a close request hides it
 // and the process lives on; its page scans the history through the app's own scheme and
-// commands inside WebKitGTK; without a display it stops with one line on stderr.
+// commands inside WebKitGTK, and heals a damaged store; without a display it stops with one
+// line on stderr.
 // gtest first: Xlib defines macros (None, Status, ...) that collide with its names.
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
@@ -257,6 +258,27 @@ TEST(AppSmoke, ThePageScansTheHistoryInsideTheAppAndKeepsItsRecordsForTheNextSta
   stop(second);
   ASSERT_TRUE(warm.has_value()) << "the second start logs its scan";
   EXPECT_TRUE(warm->starts_with(scanLine(3, bytes, 3))) << *warm;
+
+  // A store whose files are garbage must not cost the history, and is made anew for the next
+  // start: WebKit keeps the page's IndexedDB as SQLite files below the app's data folder.
+  std::size_t damaged = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path() + "/.local/share")) {
+    if (!entry.is_regular_file() || !entry.path().filename().string().starts_with("IndexedDB.sqlite3")) continue;
+    std::ofstream(entry.path(), std::ios::binary | std::ios::trunc) << std::string(entry.file_size() + 4096, 'x');
+    ++damaged;
+  }
+  ASSERT_GT(damaged, 0u) << "the store lies below " << home.path() << "/.local/share";
+  const App third = spawnApp(env);
+  const std::optional<std::string> unstored = waitForLine(third.stderrFd, "scan: ", std::chrono::seconds(120));
+  stop(third);
+  ASSERT_TRUE(unstored.has_value()) << "a start over a damaged store still scans";
+  EXPECT_TRUE(unstored->starts_with(scanLine(3, bytes, 0))) << *unstored;
+
+  const App fourth = spawnApp(env);
+  const std::optional<std::string> healed = waitForLine(fourth.stderrFd, "scan: ", std::chrono::seconds(120));
+  stop(fourth);
+  ASSERT_TRUE(healed.has_value()) << "the start after the damage logs its scan";
+  EXPECT_TRUE(healed->starts_with(scanLine(3, bytes, 3))) << *healed;
 }
 
 TEST(AppSmoke, WithoutADisplayStartUpFailsWithOneLine) {
