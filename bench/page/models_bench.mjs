@@ -66,7 +66,9 @@ const modes = [
   ['hanging', `http://127.0.0.1:${hanging.address().port}/models.json`],
 ];
 
-const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+// A run whose history never showed within the wait counts as infinitely slow.
+const median = (list) => [...list].map((t) => t ?? Infinity).sort((a, b) => a - b)[Math.floor(list.length / 2)];
+const ms = (t) => (t === null || t === Infinity ? 'not shown in 12 s' : t.toFixed(0));
 try {
   for (const [name, url] of modes) {
     const server = await startDevserver(home, devserverPath, ['--models-url', url]);
@@ -87,8 +89,8 @@ try {
       server.child.kill('SIGTERM');
     }
     console.log(
-      `${name.padEnd(30)} history shown: median ${median(firsts).toFixed(0)} ms ` +
-        `(${firsts.map((t) => t.toFixed(0)).join(', ')}); last scan shown: median ${median(settled).toFixed(0)} ms`,
+      `${name.padEnd(30)} history shown: median ${ms(median(firsts))} ms ` +
+        `(${firsts.map(ms).join(', ')}); last scan shown: median ${ms(median(settled))} ms`,
     );
   }
 } finally {
