@@ -21,13 +21,14 @@
 #include <thread>
 #include <vector>
 
+#include "app_window.h"
+
 extern char** environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::string_view kTitle = "Tallywise — Claude Code Token Coach";
 constexpr auto kPollInterval = std::chrono::milliseconds(4);
 constexpr auto kGiveUpAfter = std::chrono::seconds(30);
 // Every eighth pixel of every eighth row: enough to see a panel, cheap enough to poll often.
@@ -83,39 +84,6 @@ FrameLook look(XImage* image) {
   return seen;
 }
 
-std::optional<std::string> utf8Title(Display* display, Window window) {
-  Atom type;
-  int format;
-  unsigned long count, remaining;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
-                         XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &remaining,
-                         &data) != Success ||
-      data == nullptr) {
-    return std::nullopt;
-  }
-  std::string title(reinterpret_cast<char*>(data), count);
-  XFree(data);
-  return title;
-}
-
-// The app's top-level window once it is viewable, or 0.
-Window viewableAppWindow(Display* display) {
-  Window root, parent, *children = nullptr;
-  unsigned int count = 0;
-  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return 0;
-  Window found = 0;
-  for (unsigned int i = 0; i < count && found == 0; ++i) {
-    XWindowAttributes attributes{};
-    if (utf8Title(display, children[i]) == std::string(kTitle) && XGetWindowAttributes(display, children[i], &attributes) &&
-        attributes.map_state == IsViewable) {
-      found = children[i];
-    }
-  }
-  if (children != nullptr) XFree(children);
-  return found;
-}
-
 struct Launch {
   double mappedMs = -1;
   double firstDarkMs = -1;
@@ -151,7 +119,7 @@ Launch measure(Display* display, const char* app) {
   Window window = 0;
   double lightSince = -1;
   while (Clock::now() - started < kGiveUpAfter && launch.frameDrawnMs < 0) {
-    if (window == 0 && (window = viewableAppWindow(display)) != 0) launch.mappedMs = since();
+    if (window == 0 && (window = tallywise::findAppWindow(display, true)) != 0) launch.mappedMs = since();
     if (window != 0) {
       XWindowAttributes attributes{};
       XGetWindowAttributes(display, window, &attributes);

@@ -23,11 +23,11 @@
 #include <thread>
 #include <vector>
 
+#include "app_window.h"
+
 extern char** environ;
 
 namespace {
-
-constexpr std::string_view kTitle = "Tallywise — Claude Code Token Coach";
 
 // At start the app asks its maker's servers for the model list and for an update; a proxy on a
 // closed loopback port (libcurl honours https_proxy) refuses both, so no request leaves the
@@ -119,35 +119,6 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::seconds limit)
   return condition();
 }
 
-std::optional<std::string> utf8Title(Display* display, Window window) {
-  Atom type;
-  int format;
-  unsigned long count, remaining;
-  unsigned char* data = nullptr;
-  const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
-  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-  if (XGetWindowProperty(display, window, name, 0, 1024, False, utf8, &type, &format, &count, &remaining, &data) != Success ||
-      data == nullptr) {
-    return std::nullopt;
-  }
-  std::string title(reinterpret_cast<char*>(data), count);
-  XFree(data);
-  return title;
-}
-
-// The top-level window carrying the app's title, or 0.
-Window findByTitle(Display* display) {
-  Window root, parent, *children = nullptr;
-  unsigned int count = 0;
-  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return 0;
-  Window found = 0;
-  for (unsigned int i = 0; i < count && found == 0; ++i) {
-    if (utf8Title(display, children[i]) == std::string(kTitle)) found = children[i];
-  }
-  if (children != nullptr) XFree(children);
-  return found;
-}
-
 int mapState(Display* display, Window window) {
   XWindowAttributes attributes{};
   XGetWindowAttributes(display, window, &attributes);
@@ -195,7 +166,7 @@ TEST(AppSmoke, ClosingTheWindowHidesItAndTheAppKeepsRunning) {
   const App app = spawnApp(environmentWith({{"HOME", home.path()}}));
 
   Window window = 0;
-  ASSERT_TRUE(waitFor([&] { return (window = findByTitle(display)) != 0 && mapState(display, window) == IsViewable; },
+  ASSERT_TRUE(waitFor([&] { return (window = tallywise::findAppWindow(display, false)) != 0 && mapState(display, window) == IsViewable; },
                       std::chrono::seconds(60)))
       << "the main window appears with its title";
   XWindowAttributes attributes{};
