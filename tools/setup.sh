@@ -15,6 +15,8 @@ packages=(
   libsodium-dev nlohmann-json3-dev libsoup-3.0-dev libx11-dev libarchive-dev libsimdjson-dev
   # tests and benchmarks
   googletest libgtest-dev libbenchmark-dev xvfb xauth chromium tzdata
+  # what benchmarks run beside the app: peak memory (/usr/bin/time), listening sockets (ss)
+  time iproute2
   # looking at the real app under Xvfb (DEVELOPERS.md): screenshots, clicks; an XEmbed
   # notification area for the tray test
   x11-apps x11-utils imagemagick xdotool trayer
