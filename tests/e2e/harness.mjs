@@ -63,6 +63,24 @@ export async function startDevserver(home, devserverPath = process.env.TALLYWISE
 }
 
 /**
+ * Dev servers over one `home`, for a file whose tests each want a server of their own (a fresh
+ * origin, or other flags): `start(args)` starts one as startDevserver does, `stop()` ends them all.
+ */
+export function devservers(home) {
+  const started = [];
+  return {
+    async start(args) {
+      const server = await startDevserver(home, undefined, args);
+      started.push(server);
+      return server;
+    },
+    stop() {
+      for (const server of started) server.child.kill('SIGTERM');
+    },
+  };
+}
+
+/**
  * Headless Chromium in a fresh profile; `close` ends it and deletes the profile. Given a
  * `profile` folder, it starts over that one and leaves it in place, so a test can start the
  * browser again over the same stores.

@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { DAY, launchChromium, makeHome, startDevserver, transcript, writeTranscript } from './harness.mjs';
+import { DAY, devservers, launchChromium, makeHome, transcript, writeTranscript } from './harness.mjs';
 import { startUpdateServer } from './release.mjs';
 
 const PUBLISHED = JSON.parse(readFileSync(resolve(import.meta.dirname, '..', '..', 'publish', 'models.json'), 'utf8'));
@@ -14,10 +14,11 @@ const OPUS_INPUT = 'Claude Opus 4.5 Input';
 let browser;
 let home;
 let releases;
-const servers = [];
+let servers;
 
 before(async () => {
   home = makeHome();
+  servers = devservers(home.path);
   // A million input tokens on Claude Opus 4.5, nothing else: the session costs its input price.
   writeTranscript(home.path, 'alpha/s1.jsonl', transcript('s1', Date.now() - DAY, [{ input: 1_000_000, output: 0 }]).lines);
   releases = await startUpdateServer();
@@ -26,7 +27,7 @@ before(async () => {
 
 after(async () => {
   await browser?.close();
-  for (const server of servers) server.child.kill('SIGTERM');
+  servers?.stop();
   releases?.close();
   home?.remove();
 });
@@ -36,8 +37,7 @@ after(async () => {
  * recording the model list of every analysis and every listing the page asks the host for.
  */
 async function openSettings(args = ['--update-endpoint', 'http://127.0.0.1:9/latest.json']) {
-  const server = await startDevserver(home.path, undefined, args);
-  servers.push(server);
+  const server = await servers.start(args);
   const page = await browser.context.newPage();
   const host = { analysedWith: [], listings: 0 };
   page.on('request', (request) => {

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { launchChromium, makeHome, startDevserver } from './harness.mjs';
+import { devservers, launchChromium, makeHome } from './harness.mjs';
 import { makeInstallTree, publishRelease, startUpdateServer, versionOf } from './release.mjs';
 
 const TABS = ['Overview', 'Sessions', 'Live Coach', 'Learn', 'Settings'];
@@ -18,10 +18,11 @@ let home;
 let scratch;
 let releases;
 let publicKey;
-const servers = [];
+let servers;
 
 before(async () => {
   home = makeHome();
+  servers = devservers(home.path);
   mkdirSync(join(home.path, '.claude', 'projects'), { recursive: true });
   scratch = mkdtempSync(join(tmpdir(), 'tallywise-e2e-update-'));
   releases = await startUpdateServer();
@@ -31,17 +32,11 @@ before(async () => {
 
 after(async () => {
   await browser?.close();
-  for (const server of servers) server.child.kill('SIGTERM');
+  servers?.stop();
   releases?.close();
   home?.remove();
   rmSync(scratch, { recursive: true, force: true });
 });
-
-async function serve(args) {
-  const server = await startDevserver(home.path, undefined, args);
-  servers.push(server);
-  return server;
-}
 
 /** The page, recording every "Installing… N%" it shows. */
 async function openPage(url) {
@@ -69,7 +64,7 @@ async function eachTab(page, check) {
 
 test('an offered update shows its banner on every tab, notes as text, and installs with progress before the restart', async () => {
   const installRoot = makeInstallTree(mkdtempSync(join(scratch, 'install-')), '0.2.3');
-  const server = await serve(['--update-endpoint', releases.endpoint, '--update-pubkey', publicKey, '--install-dir', installRoot]);
+  const server = await servers.start(['--update-endpoint', releases.endpoint, '--update-pubkey', publicKey, '--install-dir', installRoot]);
   const page = await openPage(server.url);
 
   await banner(page).waitFor({ timeout: 30_000 });
@@ -92,7 +87,7 @@ test('an offered update shows its banner on every tab, notes as text, and instal
 });
 
 test('a failed check shows the error panel under the navigation bar on every tab; a failed install replaces the banner with it', async () => {
-  const refused = await serve(['--update-endpoint', REFUSED_ENDPOINT, '--update-pubkey', publicKey]);
+  const refused = await servers.start(['--update-endpoint', REFUSED_ENDPOINT, '--update-pubkey', publicKey]);
   const page = await openPage(refused.url);
   await page.getByText('Update check failed: ').waitFor({ timeout: 30_000 });
   await eachTab(page, async () => {
@@ -101,7 +96,7 @@ test('a failed check shows the error panel under the navigation bar on every tab
   await page.close();
 
   // Without an install folder the updater refuses before downloading anything.
-  const noInstall = await serve(['--update-endpoint', releases.endpoint, '--update-pubkey', publicKey]);
+  const noInstall = await servers.start(['--update-endpoint', releases.endpoint, '--update-pubkey', publicKey]);
   const second = await openPage(noInstall.url);
   await second.getByRole('button', { name: 'Update & restart' }).click();
   await second.getByText('Update check failed: this program has no install folder to update').waitFor({ timeout: 30_000 });
@@ -110,7 +105,7 @@ test('a failed check shows the error panel under the navigation bar on every tab
 });
 
 test('the tray’s check while the banner shows brings Overview forward and keeps the banner until the check ends', async () => {
-  const server = await serve(['--update-endpoint', releases.endpoint, '--update-pubkey', publicKey]);
+  const server = await servers.start(['--update-endpoint', releases.endpoint, '--update-pubkey', publicKey]);
   const page = await openPage(server.url);
   await banner(page).waitFor({ timeout: 30_000 });
   await page.getByRole('button', { name: 'Settings', exact: true }).click();
