@@ -2,7 +2,6 @@
 // watcher more per call.
 #include "watch_command.h"
 
-#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -10,12 +9,14 @@
 #include <thread>
 #include <vector>
 
+#include "main_loop.h"
 #include "temp_home.h"
 
 namespace tallywise {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::runMainLoopUntil;
 using testing::TempHome;
 
 struct Broadcasted {
@@ -23,13 +24,6 @@ struct Broadcasted {
   Json payload;
   std::thread::id thread;
 };
-
-// Runs the default main context until `done` holds or five seconds pass.
-template <typename Done>
-void runUntil(Done done) {
-  const gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
-  while (!done() && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, FALSE);
-}
 
 TEST(StartWatch, EachCallAddsAWatcherWhoseEventsArriveOnTheMainThread) {
   TempHome home;
@@ -43,7 +37,7 @@ TEST(StartWatch, EachCallAddsAWatcherWhoseEventsArriveOnTheMainThread) {
   for (int call = 0; call < 2; ++call) {
     std::optional<CommandResult> reply;
     table.invoke("start_watch", "", [&reply](CommandResult result) { reply = std::move(result); });
-    runUntil([&] { return reply.has_value(); });
+    runMainLoopUntil([&] { return reply.has_value(); });
     ASSERT_TRUE(reply.has_value() && reply->ok());
     EXPECT_EQ(reply->value(), Json(nullptr));
   }
@@ -59,7 +53,7 @@ TEST(StartWatch, EachCallAddsAWatcherWhoseEventsArriveOnTheMainThread) {
   };
   const Json session = moveIn("s1.jsonl");
   const Json marker = moveIn("marker.jsonl");
-  runUntil([&] { return count(marker) == 2; });
+  runMainLoopUntil([&] { return count(marker) == 2; });
   EXPECT_EQ(count(session), 2);
   EXPECT_EQ(count(marker), 2);
   for (const Broadcasted& sent : events) {
@@ -74,7 +68,7 @@ TEST(StartWatch, RepliesNullWhenTheProjectsRootIsMissing) {
   table.add(watchCommand([](std::string_view, const Json&) {}));
   std::optional<CommandResult> reply;
   table.invoke("start_watch", "", [&reply](CommandResult result) { reply = std::move(result); });
-  runUntil([&] { return reply.has_value(); });
+  runMainLoopUntil([&] { return reply.has_value(); });
   ASSERT_TRUE(reply.has_value() && reply->ok());
   EXPECT_EQ(reply->value(), Json(nullptr));
 }
