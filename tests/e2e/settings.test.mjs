@@ -58,7 +58,7 @@ const opusRow = (models) => models.find((row) => row.name === 'Claude Opus 4.5')
 /** Leaves the field, which commits its edit, and waits for the rescan that follows. */
 async function commit(page, field) {
   await field.press('Tab');
-  await page.getByText('Reading your Claude Code history…').waitFor({ state: 'detached', timeout: 60_000 });
+  await scanEnded(page);
 }
 
 async function sessionCost(page) {
