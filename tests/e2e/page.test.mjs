@@ -42,18 +42,24 @@ async function serve(home) {
   return server.url;
 }
 
+/** The paths of every transcript `page` asks the host to analyse from now on, as they are asked. */
+function analysedPaths(page) {
+  const paths = [];
+  page.on('request', (request) => {
+    if (new URL(request.url()).pathname === '/ipc/summarize_transcripts') {
+      paths.push(...JSON.parse(request.postData()).entries.map((entry) => entry.path));
+    }
+  });
+  return paths;
+}
+
 /**
  * Opens the page, recording from the first drawing which content panel showed and every
  * transcript the page asked the host to analyse.
  */
 async function openPage(url) {
   const page = await browser.context.newPage();
-  const reads = [];
-  page.on('request', (request) => {
-    if (new URL(request.url()).pathname === '/ipc/summarize_transcripts') {
-      reads.push(...JSON.parse(request.postData()).entries.map((entry) => entry.path));
-    }
-  });
+  const reads = analysedPaths(page);
   await page.addInitScript(() => {
     window.__panels = [];
     new MutationObserver(() => {
@@ -245,12 +251,7 @@ test('a damaged analysis store costs no history: the store is made anew when it 
   const start = async (profile) => {
     const kept = await launchChromium({ profile });
     const page = await kept.context.newPage();
-    const reads = [];
-    page.on('request', (request) => {
-      if (new URL(request.url()).pathname === '/ipc/summarize_transcripts') {
-        reads.push(...JSON.parse(request.postData()).entries.map((entry) => entry.path));
-      }
-    });
+    const reads = analysedPaths(page);
     await page.goto(url);
     await scanEnded(page);
     await page.getByRole('button', { name: 'Sessions', exact: true }).click();
