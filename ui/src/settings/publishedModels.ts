@@ -25,8 +25,7 @@ function validRows(document: unknown, engine: ModelListEngine): ModelPrice[] | n
 /** A copy of the stored document's rows, or null when nothing valid is stored. Never throws. */
 export function loadPublishedModels(storage: KeyValueStorage, engine: ModelListEngine): ModelPrice[] | null {
   const text = readStored(storage, PUBLISHED_MODELS_KEY);
-  if (text === null || text === '') return null;
-  return validRows(parseJsonOrUndefined(text), engine);
+  return text === null ? null : validRows(parseJsonOrUndefined(text), engine);
 }
 
 /**

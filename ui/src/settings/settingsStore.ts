@@ -20,7 +20,7 @@ function booleanOr(value: unknown, fallback: boolean): boolean {
 export function loadSettings(storage: KeyValueStorage, defaultModels: readonly ModelPrice[]): Settings {
   const settings = defaultSettings(defaultModels);
   const text = readStored(storage, SETTINGS_KEY);
-  if (text === null || text === '') return settings;
+  if (text === null) return settings;
   const stored = parseJsonOrUndefined(text);
   if (typeof stored !== 'object' || stored === null) return settings;
   const fields = stored as Partial<Record<keyof Settings, unknown>>;
