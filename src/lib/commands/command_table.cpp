@@ -1,13 +1,9 @@
 #include "command_table.h"
 
-#include <exception>
 #include <memory>
-#include <new>
 #include <optional>
 #include <utility>
 
-#include "dispatch.h"
-#include "out_of_memory.h"
 #include "worker.h"
 
 namespace tallywise {
@@ -37,18 +33,6 @@ std::optional<std::string> checkArgument(std::string_view command, const ArgSpec
   return std::nullopt;
 }
 
-// `run`'s outcome; an exception (a failed allocation, say) becomes the error reply, as none
-// may unwind through the worker pool's C frames.
-CommandResult outcomeOf(const std::function<CommandResult(const Json& args)>& run, const Json& args) {
-  try {
-    return run(args);
-  } catch (const std::bad_alloc&) {
-    return Failure{kOutOfMemory};
-  } catch (const std::exception& error) {
-    return Failure{error.what()};
-  }
-}
-
 }  // namespace
 
 Command syncCommand(std::string name, std::vector<ArgSpec> args, std::function<CommandResult(const Json& args)> run,
@@ -63,11 +47,7 @@ Command workerCommand(std::string name, std::vector<ArgSpec> args, std::function
   auto shared = std::make_shared<const std::function<CommandResult(const Json&)>>(std::move(run));
   return Command{std::move(name), std::move(args),
                  [shared](const Json& checked, Reply reply) {
-                   runOnWorker([shared, args = checked, reply = std::move(reply)]() mutable {
-                     dispatch([reply = std::move(reply), outcome = outcomeOf(*shared, args)]() mutable {
-                       reply(std::move(outcome));
-                     });
-                   });
+                   onWorker<Json>([shared, args = checked] { return (*shared)(args); }, std::move(reply));
                  },
                  std::move(textMember)};
 }

@@ -1,14 +1,12 @@
 #include "update_commands.h"
 
 #include <memory>
-#include <new>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "dispatch.h"
 #include "identity.h"
-#include "out_of_memory.h"
 #include "updater.h"
 #include "worker.h"
 
@@ -23,26 +21,6 @@ struct UpdaterState {
   std::optional<std::pair<std::string, UpdateOffer>> offer;  // the latest check's, by id
   bool installing = false;
 };
-
-// `work`'s outcome; a failed allocation (a package held in memory) fails it instead of
-// unwinding through the worker pool's C frames.
-template <typename T>
-Result<T> outcomeOf(const std::function<Result<T>()>& work) {
-  try {
-    return work();
-  } catch (const std::bad_alloc&) {
-    return Failure{kOutOfMemory};
-  }
-}
-
-// Runs `work` on a worker thread and hands its outcome to `done` on the main thread.
-template <typename T>
-void onWorker(std::function<Result<T>()> work, std::function<void(Result<T>)> done) {
-  runOnWorker([work = std::move(work), done = std::move(done)] {
-    auto outcome = std::make_shared<Result<T>>(outcomeOf(work));
-    dispatch([done, outcome] { done(std::move(*outcome)); });
-  });
-}
 
 Json nullable(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
 
