@@ -12,7 +12,6 @@
 // when anything failed.
 #include <cstdio>
 #include <new>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -62,24 +61,23 @@ int fail(const std::string& message) {
 // not; the files are analysed together over all cores.
 int summaries(std::span<char*> files) {
   const ModelList models = builtInCatalog();
-  std::vector<std::optional<Result<SessionSummary>>> results(files.size());
-  runOnAllCores(files.size(), [&](std::size_t i) {
-    Result<TranscriptInfo> entry = transcriptEntry(files[i]);
-    if (!entry.ok()) {
-      results[i] = Failure{entry.error()};
-      return;
-    }
-    const Result<OpenFile> file = openRegularFile(files[i]);
-    Result<SessionSummary> summary =
-        file.ok() ? summarizeTranscriptFile(file.value(), entry.value(), models, CoachConfig{}) : Failure{file.error()};
-    results[i] = summary.ok() ? std::move(summary) : Failure{std::string(files[i]) + ": " + summary.error()};
-  });
+  const std::vector<Result<SessionSummary>> results =
+      mapOnAllCores<Result<SessionSummary>>(files.size(), [&](std::size_t i) -> Result<SessionSummary> {
+        Result<TranscriptInfo> entry = transcriptEntry(files[i]);
+        if (!entry.ok()) return Failure{entry.error()};
+        const Result<OpenFile> file = openRegularFile(files[i]);
+        Result<SessionSummary> summary = file.ok()
+                                             ? summarizeTranscriptFile(file.value(), entry.value(), models, CoachConfig{})
+                                             : Failure{file.error()};
+        if (!summary.ok()) return Failure{std::string(files[i]) + ": " + summary.error()};
+        return summary;
+      });
   int status = 0;
-  for (const auto& result : results) {
-    if (result->ok()) {
-      printLine(toJson(result->value()));
+  for (const Result<SessionSummary>& result : results) {
+    if (result.ok()) {
+      printLine(toJson(result.value()));
     } else {
-      status = fail(result->error());
+      status = fail(result.error());
     }
   }
   return status;

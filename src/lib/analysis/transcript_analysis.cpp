@@ -1,7 +1,6 @@
 #include "transcript_analysis.h"
 
 #include <new>
-#include <optional>
 
 #include "all_cores.h"
 #include "out_of_memory.h"
@@ -50,16 +49,11 @@ Result<SessionSummary> summarizeTranscriptFile(const OpenFile& file, const Trans
 std::vector<Result<SessionSummary>> summarizeListedTranscripts(const std::string& root,
                                                                const std::vector<TranscriptInfo>& entries,
                                                                const ModelList& models, const CoachConfig& config) {
-  std::vector<std::optional<Result<SessionSummary>>> slots(entries.size());
-  runOnAllCores(entries.size(), [&](std::size_t i) {
+  return mapOnAllCores<Result<SessionSummary>>(entries.size(), [&](std::size_t i) -> Result<SessionSummary> {
     const Result<OpenFile> file = openTranscript(root, entries[i].path);
-    slots[i] = file.ok() ? summarizeTranscriptFile(file.value(), entries[i], models, config)
-                         : Result<SessionSummary>(Failure{file.error()});
+    if (!file.ok()) return Failure{file.error()};
+    return summarizeTranscriptFile(file.value(), entries[i], models, config);
   });
-  std::vector<Result<SessionSummary>> summaries;
-  summaries.reserve(slots.size());
-  for (auto& slot : slots) summaries.push_back(std::move(*slot));
-  return summaries;
 }
 
 }  // namespace tallywise
