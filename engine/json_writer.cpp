@@ -1,8 +1,9 @@
 #include "json_writer.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <string>
 
 namespace tallywise {
 
@@ -12,71 +13,25 @@ namespace {
 constexpr double kMaxSafeWhole = 9007199254740992.0;
 
 // A positive finite double as 0.DIGITS × 10^point with the fewest digits that read back to
-// the same double, and among those the closest to it (the digits JavaScript chooses).
+// the same double, and among those the closest to it: the digits JavaScript chooses, which
+// the shortest form of std::to_chars gives.
 struct Decimal {
   std::string digits;
   int point = 0;
 };
 
-double readBack(const Decimal& d) {
-  const std::string text = "0." + d.digits + "e" + std::to_string(d.point);
-  return std::strtod(text.c_str(), nullptr);
-}
-
-// The p-digit decimal nearest to v, from the C library's exactly rounded %e conversion.
-Decimal nearestWithDigits(double v, int p) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.*e", p - 1, v);
+Decimal shortestDecimal(double v) {
+  char buf[32];
+  const char* end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific).ptr;
+  const char* e = std::find(static_cast<const char*>(buf), end, 'e');
   Decimal d;
-  const char* c = buf;
-  for (; *c != 'e'; ++c) {
+  for (const char* c = buf; c != e; ++c) {
     if (*c != '.') d.digits += *c;
   }
-  d.point = std::atoi(c + 1) + 1;
+  int exponent = 0;
+  std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+  d.point = exponent + 1;
   return d;
-}
-
-// The p-digit neighbour one unit in the last place up (step +1) or down (step -1).
-Decimal neighbour(Decimal d, int step) {
-  int i = static_cast<int>(d.digits.size()) - 1;
-  const char wrapFrom = step > 0 ? '9' : '0';
-  const char wrapTo = step > 0 ? '0' : '9';
-  while (i >= 0 && d.digits[static_cast<std::size_t>(i)] == wrapFrom) {
-    d.digits[static_cast<std::size_t>(i)] = wrapTo;
-    --i;
-  }
-  if (i < 0) {  // 99..9 + 1
-    d.digits.insert(d.digits.begin(), '1');
-    ++d.point;
-    return d;
-  }
-  d.digits[static_cast<std::size_t>(i)] = static_cast<char>(d.digits[static_cast<std::size_t>(i)] + step);
-  while (!d.digits.empty() && d.digits.front() == '0') {
-    d.digits.erase(d.digits.begin());
-    --d.point;
-  }
-  return d;
-}
-
-Decimal shortestDecimal(double v) {
-  Decimal found;
-  for (int p = 1; p <= 17; ++p) {
-    Decimal nearest = nearestWithDigits(v, p);
-    const double back = readBack(nearest);
-    if (back == v) {
-      found = std::move(nearest);
-      break;
-    }
-    // Next to a power of two the round-trip interval is lopsided, so the neighbour on the far
-    // side of v can read back when the nearest one does not.
-    Decimal other = neighbour(nearest, back < v ? 1 : -1);
-    if (!other.digits.empty() && readBack(other) == v) {
-      found = std::move(other);
-      break;
-    }
-  }
-  while (found.digits.size() > 1 && found.digits.back() == '0') found.digits.pop_back();
-  return found;
 }
 
 void appendHex4(std::string& out, unsigned unit) {
