@@ -52,7 +52,8 @@ void appendJsNumber(std::string& out, double value) {
     return;
   }
   if (value == std::trunc(value) && std::fabs(value) < kMaxSafeWhole) {
-    out += std::to_string(static_cast<long long>(value));
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value)).ptr);
     return;
   }
   if (value < 0) out += '-';
