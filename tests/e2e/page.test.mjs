@@ -132,7 +132,10 @@ describe('over a history', () => {
     assert.deepEqual(reads.sort(), Object.values(paths).sort());
 
     const records = new Map(await storedRecords(page));
-    assert.deepEqual([...records.keys()].sort(), Object.values(paths).map((p) => `s:${p}`).sort());
+    assert.deepEqual([...records.keys()].sort(), ['history', ...Object.values(paths).map((p) => `s:${p}`)].sort());
+    const history = records.get('history');
+    assert.equal(history.analysisKey, records.get(`s:${paths.b}`).analysisKey);
+    assert.deepEqual(history.summaries.map((s) => s.path).sort(), Object.values(paths).sort());
     const b = records.get(`s:${paths.b}`);
     assert.match(b.analysisKey, /^\{"models":\[\{"match":"claude-fable-5",.*\],"config":\{"megaPasteChars":15000,/);
     assert.equal(b.summary.sessionId, 'b');

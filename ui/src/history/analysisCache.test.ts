@@ -30,14 +30,11 @@ describe('createAnalysisCache', () => {
     expect(await cache.get('s:/a.jsonl')).toEqual({ ...record, analysisKey: 'k2' });
   });
 
-  it('reads many keys in the order asked, undefined where absent, whatever else the store holds', async () => {
+  it.each([3, 100])('reads %i keys in the order asked, undefined where absent, whatever else the store holds', async (count) => {
     const cache = createAnalysisCache(recordingFactory().factory);
-    await cache.setMany([
-      ['s:/b.jsonl', { n: 2 }],
-      ['s:/gone.jsonl', { n: 0 }],
-      ['s:/a.jsonl', { n: 1 }],
-    ]);
-    expect(await cache.getMany(['s:/b.jsonl', 's:/new.jsonl', 's:/a.jsonl'])).toEqual([{ n: 2 }, undefined, { n: 1 }]);
+    const keys = Array.from({ length: count }, (_, i) => `s:/${i}.jsonl`);
+    await cache.setMany([...keys.filter((_, i) => i % 2 === 0).map((key) => [key, { key }] as const), ['s:/gone.jsonl', {}]]);
+    expect(await cache.getMany(keys)).toEqual(keys.map((key, i) => (i % 2 === 0 ? { key } : undefined)));
   });
 
   it('creates the keyval store in keyval-store, unversioned, on first use', async () => {

@@ -28,6 +28,9 @@ function requestResult<T>(request: IDBRequest<T>): Promise<T> {
   });
 }
 
+// From this many keys on, a read first lists the keys the store holds.
+const KEY_LIST_FROM = 32;
+
 /** What a store access gets once the store has failed twice: the cache is off until reload. */
 export const CACHE_OFF = 'the analysis cache is off for this session';
 
@@ -103,7 +106,12 @@ export function createAnalysisCache(factory: IDBFactory = indexedDB): AnalysisCa
 
   async function readMany(keys: readonly string[]): Promise<unknown[]> {
     const store = (await transaction('readonly')).objectStore(STORE);
-    return Promise.all(keys.map((key) => requestResult(store.get(key))));
+    const read = (key: string) => requestResult(store.get(key));
+    if (keys.length < KEY_LIST_FROM) return Promise.all(keys.map(read));
+    // Asking for an absent key costs about as much as reading a record, and on a first start
+    // every key is absent: one list of the keys present spares those requests.
+    const present = new Set(await requestResult(store.getAllKeys()));
+    return Promise.all(keys.map((key) => (present.has(key) ? read(key) : undefined)));
   }
 
   async function writeMany(entries: readonly (readonly [string, unknown])[]): Promise<void> {

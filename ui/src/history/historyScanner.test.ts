@@ -3,8 +3,9 @@ import { IDBFactory } from 'fake-indexeddb';
 import type { CoachConfig, ModelPrice } from '../records';
 import { fakeAnalyser, fakeHistory, summaryFixture, transcriptText } from '../testing/fakeHistory';
 import { createAnalysisCache, type AnalysisCache } from './analysisCache';
-import { recordKey, type CacheRecord } from './cacheRecord';
+import { HISTORY_KEY, recordKey, type CacheRecord, type HistoryRecord } from './cacheRecord';
 import { HistoryScanner } from './historyScanner';
+import type { TranscriptBackend } from './transcriptBackend';
 
 const config = { megaPasteChars: 15_000, marathonContextPct: 0.7 } as CoachConfig;
 const row: ModelPrice = {
@@ -92,15 +93,17 @@ describe('HistoryScanner.loadAll', () => {
     expect(await kv.get(recordKey(path))).toEqual({ analysisKey: good.analysisKey, summary });
   });
 
-  it('yields nothing for an empty listing without touching the store', async () => {
+  it('yields nothing for an empty listing and writes nothing, even when the store cannot be read', async () => {
     const { scan } = setup();
-    const untouchable: AnalysisCache = {
+    const writes: string[] = [];
+    const watched: AnalysisCache = {
       get: () => Promise.reject(new Error('store read')),
-      set: () => Promise.reject(new Error('store write')),
       getMany: () => Promise.reject(new Error('store read')),
-      setMany: () => Promise.reject(new Error('store write')),
+      set: async (key) => void writes.push(key),
+      setMany: async (entries) => void writes.push(...entries.map(([key]) => key)),
     };
-    expect(await scan([row], untouchable)).toEqual([]);
+    expect(await scan([row], watched)).toEqual([]);
+    expect(writes).toEqual([]);
   });
 
   it('leaves out a file it cannot read and names it with the reason, keeping the others', async () => {
@@ -122,7 +125,7 @@ describe('HistoryScanner.loadAll', () => {
     expect(await kv.get(recordKey(refused))).toBeUndefined();
   });
 
-  it('reads the store once, has the misses analysed in one batch and writes them in one', async () => {
+  it('serves an unchanged history from its one history record, and reads per-file records only for the rest', async () => {
     const { history, kv, scan } = setup();
     history.write('p', 'a', transcriptText(100));
     await scan();
@@ -130,18 +133,58 @@ describe('HistoryScanner.loadAll', () => {
     history.write('p', 'c', transcriptText(300));
     const calls: string[] = [];
     const counted: AnalysisCache = {
-      ...kv,
+      get: (key) => (calls.push(`get ${key}`), kv.get(key)),
+      set: (key, value) => (calls.push(`set ${key}`), kv.set(key, value)),
       getMany: (keys) => (calls.push(`getMany ${keys.length}`), kv.getMany(keys)),
       setMany: (entries) => (calls.push(`setMany ${entries.length}`), kv.setMany(entries)),
     };
     const progress: number[][] = [];
-    const summaries = await new HistoryScanner(history, counted, [row], config, fakeAnalyser).loadAll((done, total) =>
-      progress.push([done, total]),
-    );
+    const scanCounted = () =>
+      new HistoryScanner(history, counted, [row], config, fakeAnalyser).loadAll((done, total) => progress.push([done, total]));
+
+    const summaries = await scanCounted();
     expect(summaries.map((s) => s.sessionId)).toEqual(['a', 'b', 'c']);
-    expect(calls).toEqual(['getMany 3', 'setMany 2']);
+    expect(calls).toEqual([`get ${HISTORY_KEY}`, 'getMany 2', 'setMany 2', `set ${HISTORY_KEY}`]);
     expect(history.batches).toEqual([1, 2]);
     expect(progress).toEqual([[1, 3], [3, 3]]);
+
+    calls.length = 0;
+    expect(await scanCounted()).toEqual(summaries);
+    expect(calls).toEqual([`get ${HISTORY_KEY}`]);
+    expect(history.batches).toEqual([1, 2]);
+  });
+
+  it.each([
+    ['is missing', async (kv: AnalysisCache) => kv.set(HISTORY_KEY, undefined)],
+    ['is foreign', async (kv: AnalysisCache) => kv.set(HISTORY_KEY, { analysisKey: 'other', summaries: 'no' })],
+    ['lacks a file', async (kv: AnalysisCache) => {
+      const held = (await kv.get(HISTORY_KEY)) as HistoryRecord;
+      await kv.set(HISTORY_KEY, { ...held, summaries: held.summaries.slice(1) });
+    }],
+  ])('serves the files from their own records when the history record %s, and rewrites it', async (_, damage) => {
+    const { history, kv, scan } = setup();
+    history.write('p', 'a', transcriptText(100));
+    history.write('p', 'b', transcriptText(200));
+    const first = await scan();
+    await damage(kv);
+
+    expect(await scan()).toEqual(first);
+    expect(history.analysed).toHaveLength(2);
+    await expect.poll(() => kv.get(HISTORY_KEY)).toEqual({ analysisKey: JSON.stringify({ models: [row], config }), summaries: first });
+  });
+
+  it('fails with the failed analysis and keeps the records of the batches before it', async () => {
+    const { history, kv } = setup();
+    const paths = Array.from({ length: 300 }, (_, i) => history.write('p', `s${i}`, transcriptText(i)));
+    const failing: TranscriptBackend = {
+      ...history,
+      summarizeTranscripts: (entries, models, cfg) =>
+        history.batches.length === 1 ? Promise.reject(new Error('the host went away')) : history.summarizeTranscripts(entries, models, cfg),
+    };
+    await expect(new HistoryScanner(failing, kv, [row], config, fakeAnalyser).loadAll()).rejects.toThrow('the host went away');
+    expect(history.batches).toEqual([256]);
+    await expect.poll(() => kv.get(recordKey(paths[255]))).toBeDefined();
+    expect(await kv.get(recordKey(paths[256]))).toBeUndefined();
   });
 
   it.each([

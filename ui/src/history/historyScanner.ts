@@ -1,7 +1,7 @@
 import type { Engine } from '../wasm/engine';
 import type { CoachConfig, ModelPrice, SessionSummary, TranscriptInfo } from '../records';
 import type { AnalysisCache } from './analysisCache';
-import { isWellFormedRecord, recordKey, type CacheRecord } from './cacheRecord';
+import { HISTORY_KEY, historySummaries, isWellFormedRecord, recordKey, type CacheRecord } from './cacheRecord';
 import type { TranscriptBackend } from './transcriptBackend';
 
 /** The analysis the scan asks of the page's engine: the key its records are stored under. */
@@ -46,10 +46,15 @@ function batchesOf(listing: readonly TranscriptInfo[], misses: readonly number[]
   return batches;
 }
 
+/** True when a stored summary was built from the file as the listing gives it now. */
+function describes(summary: SessionSummary, entry: TranscriptInfo): boolean {
+  return summary.fileSize === entry.size && summary.mtimeMs === entry.mtimeMs;
+}
+
 /**
- * One scan of the whole history under one model list. Files whose record still matches are
- * served from the store; the host analyses the others where they lie, and their records are
- * stored again.
+ * One scan of the whole history under one model list. Files whose stored summary still
+ * matches are served from the store; the host analyses the others where they lie, and their
+ * records are stored again.
  */
 export class HistoryScanner {
   /** Filled in by loadAll as soon as the store has been read. */
@@ -71,33 +76,54 @@ export class HistoryScanner {
    * left out and named in `skipped`. The store is a cache: when it cannot be read every file
    * is analysed, and a failed write loses only the saving. Only a failed listing or analysis
    * call fails the scan.
+   *
+   * The store is read in two steps: first the history record, which serves an unchanged
+   * history in one read, then the per-file records of the files it does not serve. Nothing
+   * is written for an empty listing.
    */
   async loadAll(onProgress: ScanProgress = () => {}): Promise<SessionSummary[]> {
+    // The store opens and yields the history record while the host lists the files.
+    const held = this.kv.get(HISTORY_KEY).catch(() => undefined);
     const listing = await this.backend.listTranscripts();
     if (listing.length === 0) return [];
     const analysisKey = this.analyser.analysisKey(this.models, this.config);
     const keys = listing.map((entry) => recordKey(entry.path));
-    const stored: unknown[] = await this.kv.getMany(keys).catch(() => []);
-    const summaries: (SessionSummary | undefined)[] = listing.map((entry, i) => {
-      const record = stored[i];
-      const fresh =
-        isWellFormedRecord(record) &&
-        record.analysisKey === analysisKey &&
-        record.summary.fileSize === entry.size &&
-        record.summary.mtimeMs === entry.mtimeMs;
-      return fresh ? record.summary : undefined;
+    const known = historySummaries(await held, analysisKey);
+    const summaries: (SessionSummary | undefined)[] = listing.map((entry) => {
+      const summary = known.get(entry.path);
+      return summary !== undefined && describes(summary, entry) ? summary : undefined;
     });
-    const misses = listing.flatMap((_, i) => (summaries[i] === undefined ? [i] : []));
+    const unserved = listing.flatMap((_, i) => (summaries[i] === undefined ? [i] : []));
+    const servedWhole = unserved.length === 0 && known.size === listing.length;
+    if (unserved.length > 0) {
+      const stored: unknown[] = await this.kv.getMany(unserved.map((i) => keys[i])).catch(() => []);
+      unserved.forEach((i, j) => {
+        const record = stored[j];
+        if (isWellFormedRecord(record) && record.analysisKey === analysisKey && describes(record.summary, listing[i])) {
+          summaries[i] = record.summary;
+        }
+      });
+    }
+    const misses = unserved.filter((i) => summaries[i] === undefined);
     let done = listing.length - misses.length;
     this.tally = { files: listing.length, bytes: listing.reduce((sum, entry) => sum + entry.size, 0), hits: done };
     onProgress(done, listing.length);
-    for (const batch of batchesOf(listing, misses)) {
-      // A grown file is analysed again from the start: a summary covers whole files only.
-      const results = await this.backend.summarizeTranscripts(
+
+    // A grown file is analysed again from the start: a summary covers whole files only. The
+    // next batch is already being analysed while a reply is taken in and its records written,
+    // so the host's cores never wait on the page or the store.
+    const analyse = (batch: number[]) =>
+      this.backend.summarizeTranscripts(
         batch.map((i) => listing[i]),
         this.models,
         this.config,
       );
+    const batches = batchesOf(listing, misses);
+    const writes: Promise<void>[] = [];
+    let next = batches.length > 0 ? analyse(batches[0]) : undefined;
+    for (const [b, batch] of batches.entries()) {
+      const results = await next!;
+      next = b + 1 < batches.length ? analyse(batches[b + 1]) : undefined;
       const records: [string, CacheRecord][] = [];
       batch.forEach((i, j) => {
         const result = results[j];
@@ -108,10 +134,14 @@ export class HistoryScanner {
         summaries[i] = result;
         records.push([keys[i], { analysisKey, summary: result }]);
       });
-      await this.kv.setMany(records).catch(() => {});
+      writes.push(this.kv.setMany(records).catch(() => {}));
       done += batch.length;
       onProgress(done, listing.length);
     }
-    return summaries.filter((summary): summary is SessionSummary => summary !== undefined);
+    await Promise.all(writes);
+    const found = summaries.filter((summary): summary is SessionSummary => summary !== undefined);
+    // Only a saving: the scan does not wait for it, and the next scan reads it after it.
+    if (!servedWhole) void this.kv.set(HISTORY_KEY, { analysisKey, summaries: found }).catch(() => {});
+    return found;
   }
 }
