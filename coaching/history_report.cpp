@@ -9,15 +9,24 @@
 
 namespace tallywise {
 
+std::vector<std::size_t> historyOrder(std::span<const SessionSummary> summaries) {
+  std::vector<std::size_t> order;
+  order.reserve(summaries.size());
+  for (std::size_t i = 0; i < summaries.size(); ++i) {
+    if (!isSdkSession(summaries[i])) order.push_back(i);
+  }
+  std::stable_sort(order.begin(), order.end(), [summaries](std::size_t a, std::size_t b) {
+    return summaries[a].startTs < summaries[b].startTs;
+  });
+  return order;
+}
+
 HistoryReport historyReport(std::vector<SessionSummary> summaries, const CoachConfig& config,
                             std::int64_t now) {
-  std::stable_sort(
-      summaries.begin(), summaries.end(),
-      [](const SessionSummary& a, const SessionSummary& b) { return a.startTs < b.startTs; });
-  std::erase_if(summaries, isSdkSession);
-
   HistoryReport report;
-  report.sessions = std::move(summaries);
+  const std::vector<std::size_t> order = historyOrder(summaries);
+  report.sessions.reserve(order.size());
+  for (const std::size_t i : order) report.sessions.push_back(std::move(summaries[i]));
   const CoachContext context{report.sessions, config};
   report.findings = collectFindings(context);
   report.hygiene = hygieneScore(context, now);

@@ -3,8 +3,10 @@
 // analyze tool prints it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,10 +39,15 @@ struct HistoryReport {
   friend bool operator==(const HistoryReport&, const HistoryReport&) = default;
 };
 
-// The report of a scan's summaries (in listing order) at now, in ms since the Unix epoch:
-// sorted by startTs (stable, so equal starts keep listing order), SDK sessions dropped, then
-// the findings, scores, hygiene, week and daily figures over what is left; local dates follow
-// the local-calendar seam. Linear in the sessions times the rules, plus the sort.
+// Where a report's sessions come from: indices into a scan's summaries (in listing order),
+// sorted by startTs (stable, so equal starts keep listing order), SDK sessions left out.
+// O(n log n).
+[[nodiscard]] std::vector<std::size_t> historyOrder(std::span<const SessionSummary> summaries);
+
+// The report of a scan's summaries (in listing order) at now, in ms since the Unix epoch: the
+// sessions in historyOrder, then the findings, scores, hygiene, week and daily figures over
+// them; local dates follow the local-calendar seam. Linear in the sessions times the rules,
+// plus the sort.
 [[nodiscard]] HistoryReport historyReport(std::vector<SessionSummary> summaries,
                                           const CoachConfig& config, std::int64_t now);
 

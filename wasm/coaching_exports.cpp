@@ -4,9 +4,11 @@
 // Numbers come first (times as ms since the Unix epoch, sizes in bytes), then the texts and
 // records as the page's JSON (a list of SessionSummary, a LiveSession, a model list, the
 // CoachConfig). Results are JSON, except a grade's text, which is left as plain text.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,7 +33,31 @@ TW_EXPORT("tw_coach_rules") std::int32_t tw_coach_rules() {
   return wasm::succeed(w.take());
 }
 
-// The HistoryReport of a scan's summaries (in any order) under a CoachConfig, at now.
+namespace {
+
+// A HistoryReport with "order", the historyOrder of the summaries passed, standing where the
+// sessions would: the page holds those summaries already, and writing them back (and the page
+// parsing them again) cost more than all the coaching.
+std::string withOrderForSessions(const HistoryReport& report, const std::vector<std::size_t>& order) {
+  JsonWriter w;
+  w.beginObject();
+  visitMembers(report, [&w, &order](const char* name, const auto& member) {
+    if (std::string_view(name) == "sessions") {
+      w.key("order");
+      writeJson(w, order);
+    } else {
+      w.key(name);
+      writeJsonValue(w, member);
+    }
+  });
+  w.endObject();
+  return w.take();
+}
+
+}  // namespace
+
+// The HistoryReport of a scan's summaries (in any order) under a CoachConfig, at now, with
+// the sessions' order in place of the sessions.
 TW_EXPORT("tw_history_report")
 std::int32_t tw_history_report(double now, const char* sessions, std::size_t sessionsSize,
                                const char* config, std::size_t configSize) {
@@ -42,7 +68,9 @@ std::int32_t tw_history_report(double now, const char* sessions, std::size_t ses
       wasm::readInput(config, configSize, "coach config", readRecord<CoachConfig>);
   if (!thresholds.ok()) return wasm::fail(thresholds.error());
   const std::int64_t at = wholeNumber<std::int64_t>(now);
-  return wasm::succeed(toJson(historyReport(std::move(list).value(), thresholds.value(), at)));
+  const std::vector<std::size_t> order = historyOrder(list.value());
+  const HistoryReport report = historyReport(std::move(list).value(), thresholds.value(), at);
+  return wasm::succeed(withOrderForSessions(report, order));
 }
 
 // The grade letter of a score, or the em dash when hasScore is 0. Plain text.

@@ -3,30 +3,17 @@
 // (text fed in pieces, summary back as JSON), over every *.jsonl below DIR. Texts are read
 // first; only the analysis is timed. Prints the best of three passes in MB/s and the module's
 // memory after the largest file.
-import { mkdtempSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync, readdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
-import ts from 'typescript';
+import { importPageWasm, root } from './page_wasm.mjs';
 
-const root = fileURLToPath(new URL('../..', import.meta.url));
 const [dir, wasm = join(root, 'build/wasm/engine.wasm')] = process.argv.slice(2);
 if (dir === undefined) {
   console.error('usage: node bench/engine/wasm_bench.mjs DIR [ENGINE_WASM]');
   process.exit(2);
 }
 
-// ui/src/wasm with its types stripped, so Node can import it; its own imports get the .mjs
-// names (those of the records are types only, and go).
-const out = mkdtempSync(join(tmpdir(), 'tallywise-bench-'));
-for (const name of readdirSync(join(root, 'ui/src/wasm'))) {
-  const source = readFileSync(join(root, 'ui/src/wasm', name), 'utf8');
-  const js = ts.transpileModule(source, {
-    compilerOptions: { module: ts.ModuleKind.ES2022, target: ts.ScriptTarget.ES2022 },
-  }).outputText;
-  writeFileSync(join(out, name.replace(/\.ts$/, '.mjs')), js.replace(/from '\.\/(\w+)'/g, "from './$1.mjs'"));
-}
-const { engineFromBytes } = await import(pathToFileURL(join(out, 'loadEngine.mjs')).href);
+const { engineFromBytes } = await importPageWasm('loadEngine');
 const { engine } = await engineFromBytes(readFileSync(wasm));
 
 function transcripts(folder) {

@@ -26,7 +26,10 @@ function expectHistoryParity(root: string): void {
   const { sessions } = JSON.parse(nativeText) as HistoryReport;
   const scanned: SessionSummary[] = [...sessions].reverse();
   if (sessions.length > 0) scanned.splice(1, 0, { ...sessions[0], path: '/sdk.jsonl', entrypoint: 'sdk-py' });
-  expect(JSON.stringify(coaching.historyReport(scanned, engine.coachConfig, NOW))).toBe(nativeText);
+  const report = coaching.historyReport(scanned, engine.coachConfig, NOW);
+  expect(JSON.stringify(report)).toBe(nativeText);
+  // The sessions are the summaries passed, not copies read back.
+  expect(report.sessions.every((s) => scanned.includes(s))).toBe(true);
 }
 
 describe('engine.wasm coaches a history as the native build does', () => {

@@ -27,6 +27,7 @@ TEST(HistoryReport, OrdersByStartKeepingListingOrderForTiesAndLeavesSdkSessionsO
       startingAt("sdk", 100, "sdk-py"), startingAt("tie2", 200), startingAt("early", 100),
   };
   const HistoryReport report = historyReport(listing, CoachConfig{}, 400);
+  EXPECT_EQ(historyOrder(listing), (std::vector<std::size_t>{2, 5, 1, 4, 0}));
 
   std::vector<std::string> ids;
   std::vector<std::string> scored;

@@ -18,7 +18,8 @@ export interface Coaching {
   rules(): CoachRuleInfo[];
   /**
    * The scan's summaries (in any order) as the frame holds them, sorted by start time with
-   * SDK sessions left out, and every figure the coaching computes over them.
+   * SDK sessions left out (the very objects passed), and every figure the coaching computes
+   * over them.
    */
   historyReport(summaries: readonly SessionSummary[], config: CoachConfig, now: number): HistoryReport;
   /** "A" to "F" for a score, "—" for none. */
@@ -28,10 +29,23 @@ export interface Coaching {
   liveReport(session: LiveSession, now: number): LiveReport;
 }
 
+/**
+ * The coached history as engine.wasm answers it: the sessions' order, indices into the
+ * summaries passed, stands where the sessions would, since the page holds them already.
+ */
+type OrderedHistoryReport = Omit<HistoryReport, 'sessions'> & { order: number[] };
+
 export function createCoaching(bridge: Bridge): Coaching {
   return {
     rules: () => bridge.callJson('tw_coach_rules', [], []),
-    historyReport: (summaries, config, now) => bridge.callJson('tw_history_report', [now], [summaries, config]),
+    historyReport: (summaries, config, now) => {
+      const { order, ...figures } = bridge.callJson<OrderedHistoryReport>(
+        'tw_history_report',
+        [now],
+        [summaries, config],
+      );
+      return { sessions: order.map((i) => summaries[i]), ...figures };
+    },
     gradeText: (score) => bridge.callText('tw_grade_text', [score ?? 0, score === null ? 0 : 1], []),
     wasteCostUsd: (wastedTokens, models) => bridge.callJson('tw_waste_cost_usd', [wastedTokens], [models]),
     liveReport: (session, now) => bridge.callJson('tw_live_report', [now], [session]),
