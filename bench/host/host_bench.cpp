@@ -1,6 +1,8 @@
-// list_transcripts over 10,000 transcripts and read_from of a 200 MB transcript, through the
-// app's command code, JSON reply text included (what the transports send), and how long the
-// main loop goes unserved while such a read is in flight.
+// The transcript commands through the app's command code, reply text included (what the
+// transports send): list_transcripts over a history of 2,000 transcripts, summarize_transcripts
+// of one batch as the page sends it (256 files, 64 MB) and of two batches at once (the page
+// keeps two in flight), read_from of a 200 MB transcript, and how long the main loop goes
+// unserved while such a read is in flight.
 //   cmake --build <build> --target host_bench && <build>/bench/host_bench
 #include <benchmark/benchmark.h>
 #include <glib.h>
@@ -13,7 +15,10 @@
 #include <optional>
 #include <string>
 
+#include "corpus.h"
 #include "ipc.h"
+#include "model_catalog.h"
+#include "record_json.h"
 #include "transcript_commands.h"
 
 namespace {
@@ -21,25 +26,54 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tallywise;
 
-constexpr int kProjects = 100;
-constexpr int kFilesPerProject = 100;
+// The shape of the page benchmark's generated history: 2,000 transcripts in 40 projects.
+constexpr int kProjects = 40;
+constexpr int kFilesPerProject = 50;
+// The page's largest batch: 256 files, 64 MB.
+constexpr std::size_t kBatchFiles = 256;
+constexpr std::size_t kBatchFileBytes = 256u * 1024;
 constexpr std::size_t kLargeBytes = 200u * 1024 * 1024;
 
+std::string transcriptName(int file) { return "0000" + std::to_string(file) + "-5c03-4b12-d022ee4e51b7.jsonl"; }
+
 // A temporary home with the benchmark's transcripts; $HOME points at it for the whole run.
+// The files of two batches hold generated sessions; the others one line each.
 struct Home {
   fs::path dir;
   fs::path large;
+  // The listing entries of the two batches, as the page sends them.
+  Json batches[2] = {Json::array(), Json::array()};
 
   Home() {
     std::string pattern = (fs::temp_directory_path() / "tallywise-bench-XXXXXX").string();
     dir = mkdtemp(pattern.data());
     setenv("HOME", dir.c_str(), 1);
     const fs::path projects = dir / ".claude" / "projects";
+    std::uint32_t variant = 0;
+    std::string session;
     for (int p = 0; p < kProjects; ++p) {
       const fs::path project = projects / ("-home-user-project-" + std::to_string(p));
       fs::create_directories(project);
+      for (int f = 0; f < kFilesPerProject; ++f, ++variant) {
+        session = "{}\n";
+        if (variant < 2 * kBatchFiles) {
+          session.clear();
+          bench::appendSession(session, kBatchFileBytes, variant);
+        }
+        std::ofstream(project / transcriptName(f), std::ios::binary) << session;
+      }
+    }
+    for (int p = 0; p < kProjects; ++p) {
       for (int f = 0; f < kFilesPerProject; ++f) {
-        std::ofstream(project / ("0000" + std::to_string(f) + "-5c03-4b12-d022ee4e51b7.jsonl")) << "{}\n";
+        const fs::path path = projects / ("-home-user-project-" + std::to_string(p)) / transcriptName(f);
+        const std::size_t size = fs::file_size(path);
+        if (size < kBatchFileBytes / 2) continue;
+        Json& batch = batches[batches[0].size() < kBatchFiles ? 0 : 1];
+        batch.push_back(Json{{"path", path.string()},
+                             {"project", path.parent_path().filename().string()},
+                             {"sessionId", path.stem().string()},
+                             {"size", size},
+                             {"mtimeMs", 0}});
       }
     }
     large = projects / "-home-user-project-0" / "large.jsonl";
@@ -58,6 +92,12 @@ Home& home() {
   return instance;
 }
 
+std::int64_t bytesOf(const Json& batch) {
+  std::int64_t bytes = 0;
+  for (const Json& entry : batch) bytes += entry["size"].get<std::int64_t>();
+  return bytes;
+}
+
 // The reply text the transports would send for one command, driving the main loop (where
 // replies arrive) until it comes.
 IpcReply run(const CommandTable& table, std::string_view name, const Json& args) {
@@ -65,6 +105,11 @@ IpcReply run(const CommandTable& table, std::string_view name, const Json& args)
   invokeIpc(table, name, toJsonText(args), true, [&](IpcReply done) { reply = std::move(done); });
   while (!reply) g_main_context_iteration(nullptr, TRUE);
   return std::move(*reply);
+}
+
+// summarize_transcripts of `batch` under the built-in catalog, as the page asks for it.
+std::string summarizeArgs(const Json& batch) {
+  return toJsonText(Json{{"entries", batch}, {"models", Json::parse(toJson(builtInCatalog()))}, {"config", Json::parse(toJson(CoachConfig{}))}});
 }
 
 // Ticks on the main loop every millisecond while it lives, as a window's redraws and input
@@ -102,7 +147,7 @@ CommandTable table() {
   return commands;
 }
 
-void ListTranscripts10k(benchmark::State& state) {
+void ListTranscripts2k(benchmark::State& state) {
   home();
   const CommandTable commands = table();
   for (auto _ : state) {
@@ -111,7 +156,37 @@ void ListTranscripts10k(benchmark::State& state) {
   }
   state.counters["files"] = kProjects * kFilesPerProject + 1;
 }
-BENCHMARK(ListTranscripts10k)->Unit(benchmark::kMillisecond);
+BENCHMARK(ListTranscripts2k)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// `calls` summarize_transcripts calls sent at once, one per batch, until every reply is in.
+void summarizeAtOnce(benchmark::State& state, int calls) {
+  const CommandTable commands = table();
+  std::vector<std::string> args;
+  std::int64_t bytes = 0;
+  for (int i = 0; i < calls; ++i) {
+    args.push_back(summarizeArgs(home().batches[i]));
+    bytes += bytesOf(home().batches[i]);
+  }
+  for (auto _ : state) {
+    std::vector<IpcReply> replies;
+    for (const std::string& body : args) {
+      invokeIpc(commands, "summarize_transcripts", body, true, [&](IpcReply done) { replies.push_back(std::move(done)); });
+    }
+    while (replies.size() < args.size()) g_main_context_iteration(nullptr, TRUE);
+    for (const IpcReply& reply : replies) {
+      if (reply.status != 200) state.SkipWithError(reply.body.c_str());
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+void SummarizeOneBatch(benchmark::State& state) { summarizeAtOnce(state, 1); }
+BENCHMARK(SummarizeOneBatch)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The page keeps two batches in flight: both together should take no longer than one after
+// the other.
+void SummarizeTwoBatchesAtOnce(benchmark::State& state) { summarizeAtOnce(state, 2); }
+BENCHMARK(SummarizeTwoBatchesAtOnce)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void ReadFrom200MB(benchmark::State& state) {
   const Json args{{"path", home().large.string()}, {"offset", 0}};
@@ -122,7 +197,7 @@ void ReadFrom200MB(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(home().large)));
 }
-BENCHMARK(ReadFrom200MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadFrom200MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // How long the main loop goes unserved while a read_from of 200 MB is in flight.
 void MainLoopStallDuringReadFrom200MB(benchmark::State& state) {

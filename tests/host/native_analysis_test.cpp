@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ipc.h"
 #include "model_catalog.h"
 #include "os_error.h"
 #include "record_json.h"
@@ -124,6 +125,30 @@ TEST(SummarizeTranscripts, GivesPerEntryTheSummaryOfReadFromsTextOrReadFromsErro
   }
   EXPECT_TRUE(summaries.value()[entries.size() - 3].get<std::string>().starts_with("path not found: "));
   EXPECT_EQ(summaries.value()[entries.size() - 2], kNotRegularFile);
+}
+
+// Guards the reply against a second JSON writer: a model name with a lone surrogate (which
+// engine.wasm and the page keep) once failed the whole batch when the host parsed the engine's
+// text back.
+TEST(SummarizeTranscripts, RepliesWithTheEnginesRecordsAsItWritesThem) {
+  TempHome home;
+  std::string answer = kAnswer;
+  answer.replace(answer.find("claude-sonnet-4-5"), std::string("claude-sonnet-4-5").size(), R"(claude-\ud800)");
+  home.write(".claude/projects/p/s.jsonl", kPrompt + "\n" + answer + "\n");
+  const CommandResult listed = run("list_transcripts", Json::object());
+  ASSERT_TRUE(listed.ok());
+  ASSERT_EQ(listed.value().size(), 1u);
+
+  const IpcReply reply = testing::transcriptCommandReply(
+      "summarize_transcripts", Json{{"entries", listed.value()}, {"models", modelsJson()}, {"config", configJson()}});
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.contentType, "application/json");
+  const TranscriptInfo entry = readJsonText(toJsonText(listed.value()[0]), readRecord<TranscriptInfo>).value();
+  const SessionSummary expected =
+      summarizeTranscript(entry, parseTranscript(kPrompt + "\n" + answer + "\n"), builtInCatalog(), CoachConfig{});
+  ASSERT_EQ(expected.models.size(), 1u);
+  EXPECT_EQ(reply.body, "[" + toJson(expected) + "]");
+  EXPECT_NE(reply.body.find(R"("models":["claude-\ud800"])"), std::string::npos) << reply.body;
 }
 
 TEST(SummarizeTranscripts, AFileWithoutLineEndsCostsOnlyItself) {

@@ -1,5 +1,6 @@
 // Running one of the transcript commands from a test as the page would: through the command
-// table, with the main loop (where worker commands reply) driven until the reply comes.
+// table, with the main loop (where worker commands reply) driven until the reply comes, and a
+// result the command wrote as JSON text read back as the page reads it.
 #pragma once
 
 #include <optional>
@@ -7,18 +8,35 @@
 #include <utility>
 
 #include "command_table.h"
+#include "ipc.h"
 #include "main_loop.h"
 #include "transcript_commands.h"
 
 namespace tallywise::testing {
 
-inline CommandResult runTranscriptCommand(std::string_view name, const Json& args) {
+inline CommandTable transcriptCommandTable() {
   CommandTable table;
   for (Command& command : transcriptCommands()) table.add(std::move(command));
+  return table;
+}
+
+inline CommandResult runTranscriptCommand(std::string_view name, const Json& args) {
+  const CommandTable table = transcriptCommandTable();
   std::optional<CommandResult> outcome;
   table.invoke(name, toJsonText(args), [&](CommandResult result) { outcome = std::move(result); });
   runMainLoopUntil([&] { return outcome.has_value(); });
-  return outcome.value_or(Failure{"no reply"});
+  if (!outcome) return Failure{"no reply"};
+  if (outcome->ok() && table.writesJson(name)) return Json::parse(outcome->value().get<std::string>());
+  return std::move(*outcome);
+}
+
+// The reply the transports send for the command, as the page receives it.
+inline IpcReply transcriptCommandReply(std::string_view name, const Json& args) {
+  const CommandTable table = transcriptCommandTable();
+  std::optional<IpcReply> outcome;
+  invokeIpc(table, name, toJsonText(args), true, [&](IpcReply reply) { outcome = std::move(reply); });
+  runMainLoopUntil([&] { return outcome.has_value(); });
+  return outcome.value_or(IpcReply{500, "application/json", "\"no reply\"", {}});
 }
 
 }  // namespace tallywise::testing

@@ -75,11 +75,12 @@ TEST(ListTranscripts, WritesEachRecordWithItsKeysInOrder) {
   const fs::path file = home.transcript(".claude/projects/my-proj/abc.jsonl", {"{}", "{}"});
   setMtime(file, 1'700'000'000, 123'999'999);
 
-  const Json list = listing();
-  ASSERT_EQ(list.size(), 1u);
-  const std::string expected = R"({"path":")" + home.projects().string() +
-                               R"(/my-proj/abc.jsonl","project":"my-proj","sessionId":"abc","size":6,"mtimeMs":1700000000123})";
-  EXPECT_EQ(toJsonText(list[0]), expected);
+  const IpcReply reply = testing::transcriptCommandReply("list_transcripts", Json::object());
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.contentType, "application/json");
+  const std::string expected = R"([{"path":")" + home.projects().string() +
+                               R"(/my-proj/abc.jsonl","project":"my-proj","sessionId":"abc","size":6,"mtimeMs":1700000000123}])";
+  EXPECT_EQ(reply.body, expected);
 }
 
 TEST(ListTranscripts, GivesZeroForTimesBeforeTheEpoch) {

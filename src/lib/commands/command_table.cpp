@@ -52,6 +52,16 @@ Command workerCommand(std::string name, std::vector<ArgSpec> args, std::function
                  std::move(textMember)};
 }
 
+Command jsonTextCommand(std::string name, std::vector<ArgSpec> args, std::function<Result<std::string>(const Json& args)> run) {
+  Command command = workerCommand(std::move(name), std::move(args), [run = std::move(run)](const Json& checked) -> CommandResult {
+    Result<std::string> written = run(checked);
+    if (!written.ok()) return Failure{written.error()};
+    return Json(std::move(written).value());
+  });
+  command.writesJson = true;
+  return command;
+}
+
 void CommandTable::add(Command command) {
   std::string name = command.name;
   commands_.insert_or_assign(std::move(name), std::move(command));
@@ -71,6 +81,11 @@ void CommandTable::invoke(std::string_view name, std::string_view body, Reply re
 std::string_view CommandTable::textMember(std::string_view name) const {
   const auto command = commands_.find(name);
   return command == commands_.end() ? std::string_view() : std::string_view(command->second.textMember);
+}
+
+bool CommandTable::writesJson(std::string_view name) const {
+  const auto command = commands_.find(name);
+  return command != commands_.end() && command->second.writesJson;
 }
 
 }  // namespace tallywise

@@ -41,6 +41,9 @@ struct Command {
   // The member of the (object) result that transports may carry as raw text rather than JSON,
   // or empty: for results dominated by one large text.
   std::string textMember = {};
+  // The result is a JSON string whose text is the whole result, already written as JSON (see
+  // jsonTextCommand): transports send that text as it stands.
+  bool writesJson = false;
 };
 
 // A command that finishes before returning: its function's value is the reply. For commands
@@ -54,6 +57,12 @@ Command syncCommand(std::string name, std::vector<ArgSpec> args, std::function<C
 // workers at once. An exception it throws (a failed allocation) becomes the error reply.
 Command workerCommand(std::string name, std::vector<ArgSpec> args, std::function<CommandResult(const Json& args)> run,
                       std::string textMember = {});
+
+// A workerCommand whose function writes its result as JSON text itself: for results the
+// engine writes (its records, as the page's JSON.stringify writes them), which would otherwise
+// be built into a JSON value only to be written again. `run` must yield one complete,
+// compact JSON value. Replies carry the text as a JSON string (see Command::writesJson).
+Command jsonTextCommand(std::string name, std::vector<ArgSpec> args, std::function<Result<std::string>(const Json& args)> run);
 
 class CommandTable {
  public:
@@ -69,6 +78,9 @@ class CommandTable {
 
   // The text member of the command `name` (see Command), or empty. Main thread only.
   std::string_view textMember(std::string_view name) const;
+
+  // Whether the command `name` writes its result as JSON text (see Command). Main thread only.
+  bool writesJson(std::string_view name) const;
 
  private:
   std::map<std::string, Command, std::less<>> commands_;

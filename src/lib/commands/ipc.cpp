@@ -7,9 +7,17 @@
 namespace tallywise {
 namespace {
 
-IpcReply toIpcReply(CommandResult result, std::string_view textMember) {
+// How the command's result travels (see Command).
+struct ReplyForm {
+  std::string textMember;
+  bool writesJson = false;
+};
+
+IpcReply toIpcReply(CommandResult result, const ReplyForm& form) {
   if (!result.ok()) return {400, "application/json", toJsonText(Json(result.error())), {}};
   Json value = std::move(result).value();
+  if (form.writesJson && value.is_string()) return {200, "application/json", std::move(value.get_ref<std::string&>()), {}};
+  const std::string_view textMember = form.textMember;
   if (!textMember.empty() && value.is_object()) {
     const auto text = value.find(textMember);
     if (text != value.end() && text->is_string()) {
@@ -40,11 +48,11 @@ IpcReply ipcBodyTooLarge() {
 
 void invokeIpc(const CommandTable& commands, std::string_view name, std::string_view body, bool rawTextAccepted,
                std::function<void(IpcReply)> done) {
-  std::string textMember(rawTextAccepted ? commands.textMember(name) : std::string_view());
-  commands.invoke(name, body, [textMember = std::move(textMember), done = std::move(done)](CommandResult result) {
+  ReplyForm form{std::string(rawTextAccepted ? commands.textMember(name) : std::string_view()), commands.writesJson(name)};
+  commands.invoke(name, body, [form = std::move(form), done = std::move(done)](CommandResult result) {
     IpcReply reply;
     try {
-      reply = toIpcReply(std::move(result), textMember);
+      reply = toIpcReply(std::move(result), form);
     } catch (const std::bad_alloc&) {
       // Escaping a transcript of hundreds of MB into JSON may not fit in memory; the raw text
       // path needs no copy.

@@ -1,7 +1,8 @@
 // How commands travel over HTTP-shaped requests, the same in the app's URI scheme and in the
 // dev server: POST /ipc/<command> with the JSON object of arguments as body.
 //
-// A reply is 200 with the JSON result, or 400 with the error as a JSON string. A client that
+// A reply is 200 with the JSON result (a command that writes its own JSON text, the engine's
+// records, has that text sent as it stands), or 400 with the error as a JSON string. A client that
 // sends the request header "X-Tallywise-Raw-Text: accept" (the page does) lets a command that
 // names a text member (read_from's `content`) send that member raw as the body instead, so a
 // transcript of hundreds of MB is never escaped into JSON and parsed back: the reply is then

@@ -11,19 +11,7 @@
 namespace tallywise {
 namespace {
 
-Json toJson(const TranscriptInfo& info) {
-  return Json{{"path", info.path},
-              {"project", info.project},
-              {"sessionId", info.sessionId},
-              {"size", info.size},
-              {"mtimeMs", info.mtimeMs}};
-}
-
-CommandResult listTranscriptsCommand(const Json&) {
-  Json list = Json::array();
-  for (const TranscriptInfo& info : listTranscripts(projectsRoot())) list.push_back(toJson(info));
-  return list;
-}
+Result<std::string> listTranscriptsCommand(const Json&) { return toJson(listTranscripts(projectsRoot())); }
 
 CommandResult readFromCommand(const Json& args) {
   const Result<OpenFile> file = openTranscript(projectsRoot(), args["path"].get_ref<const std::string&>());
@@ -46,37 +34,43 @@ Result<T> engineArgument(const Json& args, const char* name, Result<T> (*read)(c
   return value;
 }
 
-CommandResult summarizeTranscriptsCommand(const Json& args) {
+Result<std::string> summarizeTranscriptsCommand(const Json& args) {
   Result<std::vector<TranscriptInfo>> entries = engineArgument(args, "entries", readRecordList<TranscriptInfo>);
   if (!entries.ok()) return Failure{entries.error()};
   Result<ModelList> models = engineArgument(args, "models", readRecordList<ModelPrice>);
   if (!models.ok()) return Failure{models.error()};
   Result<CoachConfig> config = engineArgument(args, "config", readRecord<CoachConfig>);
   if (!config.ok()) return Failure{config.error()};
-  Json reply = Json::array();
-  for (Result<SessionSummary>& summary :
+  JsonWriter reply;
+  reply.beginArray();
+  for (const Result<SessionSummary>& summary :
        summarizeListedTranscripts(projectsRoot(), entries.value(), models.value(), config.value())) {
-    reply.push_back(summary.ok() ? Json::parse(toJson(summary.value())) : Json(summary.error()));
+    if (summary.ok()) {
+      writeJson(reply, summary.value());
+    } else {
+      reply.value(summary.error());
+    }
   }
-  return reply;
+  reply.endArray();
+  return reply.take();
 }
 
-CommandResult transcriptTurnsCommand(const Json& args) {
+Result<std::string> transcriptTurnsCommand(const Json& args) {
   Result<std::vector<Turn>> turns = transcriptTurns(projectsRoot(), args["path"].get_ref<const std::string&>());
   if (!turns.ok()) return Failure{turns.error()};
-  return Json::parse(toJson(turns.value()));
+  return toJson(turns.value());
 }
 
 }  // namespace
 
 std::vector<Command> transcriptCommands() {
   return {
-      workerCommand("list_transcripts", {}, listTranscriptsCommand),
+      jsonTextCommand("list_transcripts", {}, listTranscriptsCommand),
       workerCommand("read_from", {{"path", ArgKind::text}, {"offset", ArgKind::byteOffset}}, readFromCommand, "content"),
-      workerCommand("summarize_transcripts",
+      jsonTextCommand("summarize_transcripts",
                     {{"entries", ArgKind::list}, {"models", ArgKind::list}, {"config", ArgKind::record}},
                     summarizeTranscriptsCommand),
-      workerCommand("transcript_turns", {{"path", ArgKind::text}}, transcriptTurnsCommand),
+      jsonTextCommand("transcript_turns", {{"path", ArgKind::text}}, transcriptTurnsCommand),
       scanLogCommand(),
   };
 }
