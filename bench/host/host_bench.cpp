@@ -167,10 +167,15 @@ void summarizeAtOnce(benchmark::State& state, int calls) {
     args.push_back(summarizeArgs(home().batches[i]));
     bytes += bytesOf(home().batches[i]);
   }
+  double firstReplyMs = 0;
   for (auto _ : state) {
+    const gint64 sent = g_get_monotonic_time();
     std::vector<IpcReply> replies;
     for (const std::string& body : args) {
-      invokeIpc(commands, "summarize_transcripts", body, true, [&](IpcReply done) { replies.push_back(std::move(done)); });
+      invokeIpc(commands, "summarize_transcripts", body, true, [&](IpcReply done) {
+        if (replies.empty()) firstReplyMs += static_cast<double>(g_get_monotonic_time() - sent) / 1000.0;
+        replies.push_back(std::move(done));
+      });
     }
     while (replies.size() < args.size()) g_main_context_iteration(nullptr, TRUE);
     for (const IpcReply& reply : replies) {
@@ -178,6 +183,8 @@ void summarizeAtOnce(benchmark::State& state, int calls) {
     }
   }
   state.SetBytesProcessed(state.iterations() * bytes);
+  // When the page can start on the first batch's records.
+  state.counters["first_reply_ms"] = benchmark::Counter(firstReplyMs, benchmark::Counter::kAvgIterations);
 }
 
 void SummarizeOneBatch(benchmark::State& state) { summarizeAtOnce(state, 1); }
