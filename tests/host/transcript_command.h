@@ -14,20 +14,23 @@
 
 namespace tallywise::testing {
 
-inline CommandTable transcriptCommandTable() {
+inline CommandTable transcriptCommandTable(std::shared_ptr<EarlyListing> early = nullptr) {
   CommandTable table;
-  for (Command& command : transcriptCommands()) table.add(std::move(command));
+  for (Command& command : transcriptCommands(std::move(early))) table.add(std::move(command));
   return table;
 }
 
-inline CommandResult runTranscriptCommand(std::string_view name, const Json& args) {
-  const CommandTable table = transcriptCommandTable();
+inline CommandResult runCommand(const CommandTable& table, std::string_view name, const Json& args) {
   std::optional<CommandResult> outcome;
   table.invoke(name, toJsonText(args), [&](CommandResult result) { outcome = std::move(result); });
   runMainLoopUntil([&] { return outcome.has_value(); });
   if (!outcome) return Failure{"no reply"};
   if (outcome->ok() && table.writesJson(name)) return Json::parse(outcome->value().get<std::string>());
   return std::move(*outcome);
+}
+
+inline CommandResult runTranscriptCommand(std::string_view name, const Json& args) {
+  return runCommand(transcriptCommandTable(), name, args);
 }
 
 // The reply the transports send for the command, as the page receives it.

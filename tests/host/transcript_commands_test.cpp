@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <limits>
 #include <optional>
+#include <thread>
 
+#include "early_listing.h"
 #include "open_transcript.h"
 #include "os_error.h"
 #include "read_transcript.h"
@@ -81,6 +83,43 @@ TEST(ListTranscripts, WritesEachRecordWithItsKeysInOrder) {
   const std::string expected = R"([{"path":")" + home.projects().string() +
                                R"(/my-proj/abc.jsonl","project":"my-proj","sessionId":"abc","size":6,"mtimeMs":1700000000123}])";
   EXPECT_EQ(reply.body, expected);
+}
+
+// The sessions a listing names, sorted.
+std::vector<std::string> sessionsOf(const CommandResult& listed) {
+  std::vector<std::string> sessions;
+  if (listed.ok()) {
+    for (const Json& info : listed.value()) sessions.push_back(info["sessionId"].get<std::string>());
+  }
+  std::sort(sessions.begin(), sessions.end());
+  return sessions;
+}
+
+TEST(ListTranscripts, TheFirstCallTakesTheListingMadeAtStartAndLaterOnesListAfresh) {
+  TempHome home;
+  home.transcript(".claude/projects/p/before.jsonl", {});
+  const std::shared_ptr<EarlyListing> early = EarlyListing::start();
+  // The worker lets go of the listing once it is made; only that listing can miss this file.
+  while (early.use_count() > 1) std::this_thread::yield();
+  home.transcript(".claude/projects/p/after.jsonl", {});
+  const CommandTable table = testing::transcriptCommandTable(early);
+
+  EXPECT_EQ(sessionsOf(testing::runCommand(table, "list_transcripts", Json::object())), (std::vector<std::string>{"before"}));
+  EXPECT_EQ(sessionsOf(testing::runCommand(table, "list_transcripts", Json::object())),
+            (std::vector<std::string>{"after", "before"}));
+}
+
+TEST(ListTranscripts, AListingMadeTooLongBeforeTheFirstCallIsNotTaken) {
+  TempHome home;
+  home.transcript(".claude/projects/p/before.jsonl", {});
+  const std::shared_ptr<EarlyListing> early = EarlyListing::start(std::chrono::milliseconds(0));
+  while (early.use_count() > 1) std::this_thread::yield();
+  home.transcript(".claude/projects/p/after.jsonl", {});
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const CommandTable table = testing::transcriptCommandTable(early);
+
+  EXPECT_EQ(sessionsOf(testing::runCommand(table, "list_transcripts", Json::object())),
+            (std::vector<std::string>{"after", "before"}));
 }
 
 TEST(ListTranscripts, GivesZeroForTimesBeforeTheEpoch) {

@@ -30,9 +30,12 @@ void toggle(Shell& shell) {
 int runApp(int argc, char** argv) {
   const std::filesystem::path program = runningProgram();
   std::unique_ptr<Shell> shell;
-  CommandTable commands = hostCommands(builtInUpdateSettings(program), [&shell](std::string_view event, const Json& payload) {
-    shell->broadcast(event, payload);
-  });
+  // The history's listing is made while the window opens and the page loads, which is when
+  // the page would otherwise wait for it.
+  CommandTable commands = hostCommands(
+      builtInUpdateSettings(program),
+      [&shell](std::string_view event, const Json& payload) { shell->broadcast(event, payload); },
+      EarlyListing::start());
 
   // Closing only hides: the page stays loaded and keeps following live sessions.
   Result<std::unique_ptr<Shell>> opened = Shell::open({&commands, [&shell] { shell->hideMain(); }});

@@ -11,7 +11,12 @@
 namespace tallywise {
 namespace {
 
-Result<std::string> listTranscriptsCommand(const Json&) { return toJson(listTranscripts(projectsRoot())); }
+Result<std::string> listingText(EarlyListing* early) {
+  if (early != nullptr) {
+    if (std::optional<std::string> listed = early->take()) return std::move(*listed);
+  }
+  return toJson(listTranscripts(projectsRoot()));
+}
 
 CommandResult readFromCommand(const Json& args) {
   const Result<OpenFile> file = openTranscript(projectsRoot(), args["path"].get_ref<const std::string&>());
@@ -63,9 +68,9 @@ Result<std::string> transcriptTurnsCommand(const Json& args) {
 
 }  // namespace
 
-std::vector<Command> transcriptCommands() {
+std::vector<Command> transcriptCommands(std::shared_ptr<EarlyListing> early) {
   return {
-      jsonTextCommand("list_transcripts", {}, listTranscriptsCommand),
+      jsonTextCommand("list_transcripts", {}, [early](const Json&) { return listingText(early.get()); }),
       workerCommand("read_from", {{"path", ArgKind::text}, {"offset", ArgKind::byteOffset}}, readFromCommand, "content"),
       jsonTextCommand("summarize_transcripts",
                     {{"entries", ArgKind::list}, {"models", ArgKind::list}, {"config", ArgKind::record}},

@@ -1,13 +1,17 @@
 // `list_transcripts` and `read_from` as commands, and `app_version`, which both hosts answer.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "command_table.h"
+#include "early_listing.h"
 
 namespace tallywise {
 
-// list_transcripts (no arguments): the TranscriptInfo list of the projects root as a JSON array.
+// list_transcripts (no arguments): the TranscriptInfo list of the projects root as a JSON array;
+// the first call takes `early`'s listing when there is one (see EarlyListing), every other
+// call lists the folder afresh.
 // read_from (path: text, offset: byteOffset): {content, nextOffset}, or the error text of the
 // path guard or of the read.
 // summarize_transcripts (entries: TranscriptInfo list, models: model list, config: CoachConfig):
@@ -18,7 +22,7 @@ namespace tallywise {
 // that path at offset 0, or read_from's error text; the text stays in the host.
 // These four run on a worker thread and reply through the main loop; each call computes the
 // projects root afresh. log_scan: see scan_log.h.
-std::vector<Command> transcriptCommands();
+std::vector<Command> transcriptCommands(std::shared_ptr<EarlyListing> early = nullptr);
 
 // app_version (no arguments): the version text, e.g. "0.2.3".
 Command versionCommand();

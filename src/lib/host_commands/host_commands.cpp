@@ -8,9 +8,9 @@
 
 namespace tallywise {
 
-CommandTable hostCommands(UpdateSettings update, EmitEvent emit) {
+CommandTable hostCommands(UpdateSettings update, EmitEvent emit, std::shared_ptr<EarlyListing> early) {
   CommandTable table;
-  for (Command& command : transcriptCommands()) table.add(std::move(command));
+  for (Command& command : transcriptCommands(std::move(early))) table.add(std::move(command));
   table.add(versionCommand());
   table.add(watchCommand(emit));
   table.add(fetchCommand());
