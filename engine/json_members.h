@@ -13,20 +13,24 @@
 // is only ever written may visit computed values instead of members.
 //
 // Reading is lenient: a member that is missing or of another type keeps the record's default
-// (0, the empty text, false, null; CoachConfig's own thresholds), and unknown members are
-// ignored. Only a value that is not an object (or, for a list, not an array) fails.
+// (0, the empty text, false, null; CoachConfig's own thresholds), unknown members are ignored,
+// and of a member named twice the last counts, as JSON.parse keeps it. Only text that is not
+// JSON, or a value that is not an object (or, for a list, not an array of objects), fails.
 #pragma once
 
 #include <cmath>
 #include <concepts>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
-#include "json_value.h"
+#include "json_cursor.h"
 #include "json_writer.h"
 #include "result.h"
 
@@ -101,99 +105,195 @@ template <class Int>
 
 namespace json_members {
 
-// A member that is absent or of another type keeps the record's default.
-inline void readMember(const JsonValue* v, double& out) {
-  if (v != nullptr && v->type == JsonValue::Type::number) out = v->number;
+// Reading goes straight from the text into the record, in one pass and without a tree, with
+// the meaning JSON.parse gives the text: each read below takes the cursor at a value and
+// consumes it whatever its type, storing it only when the type fits the member (the member
+// otherwise keeps what it holds); false when the text is not valid JSON.
+
+inline bool readValue(JsonCursor& c, int depth, double& out) {
+  return c.atNumber() ? c.number(out) : c.skipValue(depth);
 }
 
 template <std::integral Int>
   requires(!std::same_as<Int, bool>)
-void readMember(const JsonValue* v, Int& out) {
-  if (v != nullptr && v->type == JsonValue::Type::number) out = wholeNumber<Int>(v->number);
+bool readValue(JsonCursor& c, int depth, Int& out) {
+  if (!c.atNumber()) return c.skipValue(depth);
+  double number = 0;
+  if (!c.number(number)) return false;
+  out = wholeNumber<Int>(number);
+  return true;
 }
 
-inline void readMember(const JsonValue* v, bool& out) {
-  if (v != nullptr && v->type == JsonValue::Type::boolean) out = v->boolean;
-}
-
-inline void readMember(const JsonValue* v, std::string& out) {
-  if (v != nullptr && v->type == JsonValue::Type::string) out = v->string;
-}
-
-inline void readMember(const JsonValue* v, std::optional<std::string>& out) {
-  if (v != nullptr && v->type == JsonValue::Type::string) out = v->string;
-}
-
-inline void readMember(const JsonValue* v, std::vector<std::string>& out) {
-  if (v == nullptr || v->type != JsonValue::Type::array) return;
-  for (const JsonValue& item : v->items) {
-    if (item.type == JsonValue::Type::string) out.push_back(item.string);
+inline bool readValue(JsonCursor& c, int depth, bool& out) {
+  if (c.at('t') || c.at('f')) {
+    out = c.at('t');
+    return c.literal(out ? "true" : "false");
   }
+  return c.skipValue(depth);
 }
 
-template <JsonRecord R>
-Result<R> readMembers(const JsonValue& v);
-
-template <JsonRecord R>
-void readMember(const JsonValue* v, R& out) {
-  if (v == nullptr) return;
-  Result<R> read = readMembers<R>(*v);
-  if (read.ok()) out = std::move(read).value();
-}
-
-template <JsonRecord R>
-void readMember(const JsonValue* v, std::vector<R>& out) {
-  if (v == nullptr || v->type != JsonValue::Type::array) return;
-  for (const JsonValue& item : v->items) {
-    Result<R> read = readMembers<R>(item);
-    if (read.ok()) out.push_back(std::move(read).value());
+inline bool readText(JsonCursor& c, std::string& out) {
+  json::RawString text;
+  if (!c.string(text)) return false;
+  if (text.escaped) {
+    out.clear();
+    json::appendDecoded(out, text);
+  } else {
+    out.assign(text.begin, text.end);
   }
+  return true;
+}
+
+inline bool readValue(JsonCursor& c, int depth, std::string& out) {
+  return c.at('"') ? readText(c, out) : c.skipValue(depth);
+}
+
+inline bool readValue(JsonCursor& c, int depth, std::optional<std::string>& out) {
+  return c.at('"') ? readText(c, out.emplace()) : c.skipValue(depth);
+}
+
+inline bool readValue(JsonCursor& c, int depth, std::vector<std::string>& out) {
+  if (!c.at('[')) return c.skipValue(depth);
+  return c.items(']', [&] { return c.at('"') ? readText(c, out.emplace_back()) : c.skipValue(depth + 1); });
 }
 
 template <JsonRecord R>
-Result<R> readMembers(const JsonValue& v) {
-  if (v.type != JsonValue::Type::object) return Failure{"expected an object"};
-  R record{};
-  visitMembers(record, [&v](const char* name, auto& member) { readMember(v.find(name), member); });
-  return record;
+bool readObject(JsonCursor& c, int depth, R& record);
+
+template <JsonRecord R>
+bool readValue(JsonCursor& c, int depth, R& out) {
+  if (!c.at('{')) return c.skipValue(depth);
+  out = R{};
+  return readObject(c, depth, out);
 }
+
+template <JsonRecord R>
+bool readValue(JsonCursor& c, int depth, std::vector<R>& out) {
+  if (!c.at('[')) return c.skipValue(depth);
+  return c.items(']', [&] { return c.at('{') ? readObject(c, depth + 1, out.emplace_back()) : c.skipValue(depth + 1); });
+}
+
+// Sets member (the one at index in R's member list) back to a fresh record's value.
+template <JsonRecord R, class T>
+void resetMember(std::size_t index, T& member) {
+  static const R defaults{};
+  std::size_t i = 0;
+  visitMembers(defaults, [&](const char*, const auto& value) {
+    if constexpr (std::same_as<std::remove_cvref_t<decltype(value)>, T>) {
+      if (i == index) member = value;
+    }
+    ++i;
+  });
+}
+
+// Members of R that are named again: the last one counts, so an earlier one's value goes (up
+// to the 64th member this is tracked; beyond it every member is read afresh).
+inline constexpr std::size_t kTrackedMembers = 64;
+
+// Whether a member's name (decoded) is name; no strlen, since the names are short and many.
+inline bool sameName(std::string_view key, const char* name) {
+  for (const char c : key) {
+    if (c == '\0' || *name != c) return false;
+    ++name;
+  }
+  return *name == '\0';
+}
+
+// The cursor is at a member's name: reads its value into the member of that name, wherever it
+// is in R's member list, or validates and passes over the value of a name R does not have.
+template <JsonRecord R>
+bool readAnyMember(JsonCursor& c, int depth, R& record, std::uint64_t& seen) {
+  json::RawString raw;
+  if (!c.memberName(raw)) return false;
+  std::string unescaped;
+  const std::string_view key = raw.escaped ? std::string_view(unescaped = json::decoded(raw)) : raw.raw();
+  bool known = false;
+  bool valid = true;
+  std::size_t index = 0;
+  visitMembers(record, [&](const char* name, auto& member) {
+    const std::size_t i = index++;
+    if (known || !sameName(key, name)) return;
+    known = true;
+    if (i >= kTrackedMembers || (seen >> i & 1) != 0) {
+      resetMember<R>(i, member);
+    } else {
+      seen |= std::uint64_t{1} << i;
+    }
+    valid = readValue(c, depth + 1, member);
+  });
+  return known ? valid : c.skipValue(depth + 1);
+}
+
+// The cursor is at an object's opening brace: its known members read into record (which holds
+// a fresh record's values), the others validated and passed over.
+template <JsonRecord R>
+bool readObject(JsonCursor& c, int depth, R& record) {
+  bool more = c.open('}');
+  bool valid = true;
+  std::uint64_t seen = 0;
+  // Records are mostly written from their member list, so members are read in list order, one
+  // comparison each, for as long as the text follows it; the rest are looked up by name.
+  bool inOrder = more;
+  std::size_t index = 0;
+  visitMembers(record, [&](const char* name, auto& member) {
+    const std::size_t i = index++;
+    if (!inOrder) return;
+    const JsonCursor atName = c;
+    json::RawString raw;
+    if (i >= kTrackedMembers || !c.memberName(raw) || raw.escaped || !sameName(raw.raw(), name)) {
+      c = atName;
+      inOrder = false;
+      return;
+    }
+    seen |= std::uint64_t{1} << i;
+    valid = readValue(c, depth + 1, member) && c.next('}', more);
+    inOrder = valid && more;
+  });
+  while (valid && more) valid = readAnyMember(c, depth, record, seen) && c.next('}', more);
+  return valid;
+}
+
+inline constexpr const char* kNotJson = "not valid JSON";
 
 }  // namespace json_members
 
-// A record read from a JSON object, e.g. readRecord<SessionSummary>(value).
+// A record read from the JSON text of an object, e.g. readRecord<SessionSummary>(text).
+// Fails with "not valid JSON", or "expected an object" for valid JSON of another kind.
 template <JsonRecord R>
-[[nodiscard]] Result<R> readRecord(const JsonValue& v) {
-  return json_members::readMembers<R>(v);
+[[nodiscard]] Result<R> readRecord(std::string_view text) {
+  JsonCursor c(text);
+  c.skipSpace();
+  R record{};
+  const bool isObject = c.at('{');
+  const bool valid = isObject ? json_members::readObject(c, 0, record) : c.skipValue(0);
+  if (!valid || !c.finish()) return Failure{json_members::kNotJson};
+  if (!isObject) return Failure{"expected an object"};
+  return record;
 }
 
-// A JSON array read element by element; fails on the first element that fails.
-template <class T>
-[[nodiscard]] Result<std::vector<T>> readList(const JsonValue& v,
-                                              Result<T> (*readOne)(const JsonValue&)) {
-  if (v.type != JsonValue::Type::array) return Failure{"expected an array"};
-  std::vector<T> list;
-  list.reserve(v.items.size());
-  for (const JsonValue& item : v.items) {
-    Result<T> one = readOne(item);
-    if (!one.ok()) return Failure{one.error()};
-    list.push_back(std::move(one).value());
+// Records read from the JSON text of an array of objects, e.g.
+// readRecordList<ModelPrice>(text). Fails with "not valid JSON", or for valid JSON with
+// "expected an array" or, when an element is no object, "expected an object".
+template <JsonRecord R>
+[[nodiscard]] Result<std::vector<R>> readRecordList(std::string_view text) {
+  JsonCursor c(text);
+  c.skipSpace();
+  std::vector<R> list;
+  const char* wrongShape = nullptr;
+  bool valid = false;
+  if (c.at('[')) {
+    valid = c.items(']', [&] {
+      if (wrongShape == nullptr && c.at('{')) return json_members::readObject(c, 1, list.emplace_back());
+      wrongShape = "expected an object";
+      return c.skipValue(1);
+    });
+  } else {
+    wrongShape = "expected an array";
+    valid = c.skipValue(0);
   }
+  if (!valid || !c.finish()) return Failure{json_members::kNotJson};
+  if (wrongShape != nullptr) return Failure{wrongShape};
   return list;
-}
-
-// A JSON array of records, e.g. readRecordList<ModelPrice>(value).
-template <JsonRecord R>
-[[nodiscard]] Result<std::vector<R>> readRecordList(const JsonValue& v) {
-  return readList(v, readRecord<R>);
-}
-
-// Parses text and reads it with readOne, e.g. readJsonText(text, readRecord<SessionSummary>).
-template <class T>
-[[nodiscard]] Result<T> readJsonText(std::string_view text,
-                                     Result<T> (*readOne)(const JsonValue&)) {
-  Result<JsonValue> parsed = parseJson(text);
-  if (!parsed.ok()) return Failure{parsed.error()};
-  return readOne(parsed.value());
 }
 
 }  // namespace tallywise

@@ -1,6 +1,7 @@
-// A parsed JSON document, for reading records handed over by the page (stored summaries, the
-// user's model list, a listing entry). Transcript lines never go through this tree: the line
-// reader validates and picks members without building one.
+// A parsed JSON document, for checking a document's form member by member (the published
+// model list) and for tests. Records never go through this tree: the record reader
+// (json_members.h) reads them straight from the text, and the transcript line reader picks its
+// members without building one.
 #pragma once
 
 #include <string>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "json_cursor.h"
 #include "result.h"
 
 namespace tallywise {
@@ -34,9 +36,6 @@ struct JsonValue {
   // nullptr when there is none or this is not an object.
   [[nodiscard]] const JsonValue* find(std::string_view name) const;
 };
-
-// Nesting deeper than this is refused rather than risking the (small, in wasm) stack.
-inline constexpr int kMaxJsonDepth = 256;
 
 // Parses one JSON text (white space around it allowed). Fails with a short description.
 [[nodiscard]] Result<JsonValue> parseJson(std::string_view text);

@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include "json_value.h"
 #include "result.h"
 
 #define TW_EXPORT(name) extern "C" __attribute__((export_name(name)))
@@ -31,10 +30,8 @@ std::int32_t fail(std::string error);
 // Reads the JSON input at (data, size) with reader, naming what it was on failure.
 template <class T>
 Result<T> readInput(const char* data, std::size_t size, std::string_view what,
-                    Result<T> (*reader)(const JsonValue&)) {
-  Result<JsonValue> parsed = parseJson(input(data, size));
-  if (!parsed.ok()) return Failure{std::string(what) + ": " + parsed.error()};
-  Result<T> read = reader(parsed.value());
+                    Result<T> (*reader)(std::string_view)) {
+  Result<T> read = reader(input(data, size));
   if (!read.ok()) return Failure{std::string(what) + ": " + read.error()};
   return read;
 }

@@ -80,6 +80,13 @@ TEST(JsonWriter, SeparatesMembersAndElements) {
   EXPECT_EQ(w.text(), R"({"a":[1,{},null],"b":null,"c":true})");
 }
 
+// Whether the record reader takes text for JSON (it may still refuse its shape).
+bool recordReaderTakes(std::string_view text) {
+  const Result<SessionSummary> read = readRecord<SessionSummary>(text);
+  return read.ok() || read.error() != "not valid JSON";
+}
+
+// The tree parser and the record reader alike.
 TEST(JsonReader, AcceptsWhatJsonParseAccepts) {
   const struct {
     const char* text;
@@ -98,8 +105,22 @@ TEST(JsonReader, AcceptsWhatJsonParseAccepts) {
       {"\"tab\there\"", false},
       {"[1] x", false},
       {"\xC2\xA0" "1", false},
+      // Inside the members the record reader reads by their type, and those it passes over.
+      {R"({"models":[1,{"a":null}],"usage":[],"turnCount":"x","x":{"sessionId":[]}})", true},
+      {R"({"turnCount":01})", false},
+      {R"({"skipped":tru})", false},
+      {R"({"models":["a",]})", false},
+      {R"({"usage":{"input":1,}})", false},
+      {R"({"entrypoint":"x\u12"})", false},
+      {R"({"sessionId":"a" "b"})", false},
+      {R"({"sessionId":"a",})", false},
+      {R"({"sessionId":"a"}})", false},
+      {R"({"x":[}])", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(parseJson(c.text).ok(), c.valid) << c.text;
+  for (const auto& c : cases) {
+    EXPECT_EQ(parseJson(c.text).ok(), c.valid) << c.text;
+    EXPECT_EQ(recordReaderTakes(c.text), c.valid) << c.text;
+  }
 }
 
 TEST(JsonReader, KeepsTheLastOfRepeatedMembersAndDecodesText) {
@@ -111,8 +132,18 @@ TEST(JsonReader, KeepsTheLastOfRepeatedMembersAndDecodesText) {
 }
 
 TEST(JsonReader, RefusesNestingBeyondItsLimit) {
-  const std::string deep = std::string(kMaxJsonDepth + 2, '[') + std::string(kMaxJsonDepth + 2, ']');
-  EXPECT_FALSE(parseJson(deep).ok());
+  // Arrays whose innermost one is at depth when the outermost is at 0.
+  const auto nested = [](int depth) { return std::string(depth + 1, '[') + std::string(depth + 1, ']'); };
+  EXPECT_TRUE(parseJson(nested(kMaxJsonDepth)).ok());
+  EXPECT_FALSE(parseJson(nested(kMaxJsonDepth + 1)).ok());
+  EXPECT_EQ(readRecordList<ModelPrice>(nested(kMaxJsonDepth)).error(), "expected an object");
+  EXPECT_EQ(readRecordList<ModelPrice>(nested(kMaxJsonDepth + 1)).error(), "not valid JSON");
+  // A member's value starts at depth 1, in members the reader knows or not.
+  for (const char* member : {"x", "models"}) {
+    const std::string open = std::string("{\"") + member + "\":";
+    EXPECT_TRUE(readRecord<SessionSummary>(open + nested(kMaxJsonDepth - 1) + "}").ok()) << member;
+    EXPECT_FALSE(recordReaderTakes(open + nested(kMaxJsonDepth) + "}")) << member;
+  }
 }
 
 TEST(RecordJson, SummariesAndModelListsRoundTrip) {
@@ -123,26 +154,76 @@ TEST(RecordJson, SummariesAndModelListsRoundTrip) {
   s.usage = {1, 2, 3, 4, 5, 6};
   s.estCostUsd = 0.1 + 0.2;
   s.fileSize = 9'007'199'254'740'991;
-  const Result<SessionSummary> back = readJsonText(toJson(s), readRecord<SessionSummary>);
+  const Result<SessionSummary> back = readRecord<SessionSummary>(toJson(s));
   ASSERT_TRUE(back.ok());
   EXPECT_EQ(back.value(), s);
 
   const ModelList catalog = builtInCatalog();
-  const Result<ModelList> models = readJsonText(toJson(catalog), readRecordList<ModelPrice>);
+  const Result<ModelList> models = readRecordList<ModelPrice>(toJson(catalog));
   ASSERT_TRUE(models.ok());
   EXPECT_EQ(models.value(), catalog);
 }
 
 TEST(RecordJson, ReadsLenientlyAndFailsOnlyOnTheWrongShape) {
-  const Result<CoachConfig> config = readJsonText(R"({"megaPasteChars":"many","coldCacheGapMs":1})", readRecord<CoachConfig>);
+  const Result<CoachConfig> config =
+      readRecord<CoachConfig>(R"({"megaPasteChars":"many","coldCacheGapMs":1,"marathonMinTurns":2,"marathonMinTurns":null})");
   ASSERT_TRUE(config.ok());
   EXPECT_EQ(config.value().megaPasteChars, 15'000);  // not a number: the default stays
   EXPECT_EQ(config.value().coldCacheGapMs, 1);
+  EXPECT_EQ(config.value().marathonMinTurns, 8);  // the last of the two counts, and is no number
 
-  EXPECT_EQ(readJsonText("[]", readRecord<SessionSummary>).error(), "expected an object");
-  EXPECT_EQ(readJsonText("{}", readRecordList<ModelPrice>).error(), "expected an array");
-  EXPECT_EQ(readJsonText("[{},3]", readRecordList<ModelPrice>).error(), "expected an object");
-  EXPECT_EQ(readJsonText("{", readRecord<TranscriptInfo>).error(), "not valid JSON");
+  EXPECT_EQ(readRecord<SessionSummary>("[]").error(), "expected an object");
+  EXPECT_EQ(readRecordList<ModelPrice>("{}").error(), "expected an array");
+  EXPECT_EQ(readRecordList<ModelPrice>("[{},3]").error(), "expected an object");
+  EXPECT_EQ(readRecord<TranscriptInfo>("{").error(), "not valid JSON");
+  // Text that is not JSON says so, whatever its shape up to the fault.
+  EXPECT_EQ(readRecordList<ModelPrice>("[{},3,").error(), "not valid JSON");
+  EXPECT_EQ(readRecordList<ModelPrice>(R"({"a":})").error(), "not valid JSON");
+  EXPECT_EQ(readRecord<SessionSummary>("[1,]").error(), "not valid JSON");
+}
+
+// Where reading straight from the text could part from the meaning JSON.parse gives it:
+// repeated members, escaped names, members in another order, values of another type, and
+// known names inside members passed over.
+TEST(RecordJson, ReadsEachMemberAsJsonParseKeepsIt) {
+  const struct {
+    const char* json;
+    void (*expect)(SessionSummary& s);
+  } cases[] = {
+      {R"({"turnCount":3,"turnCount":4})", [](SessionSummary& s) { s.turnCount = 4; }},
+      {R"({"cacheHitRatio":0.5,"cacheHitRatio":"half"})", [](SessionSummary&) {}},
+      {R"({"models":["a"],"sessionId":"s","models":["b",2,"c"]})",
+       [](SessionSummary& s) {
+         s.sessionId = "s";
+         s.models = {"b", "c"};
+       }},
+      {R"({"usage":{"input":1,"output":2},"usage":{"output":3}})", [](SessionSummary& s) { s.usage.output = 3; }},
+      {R"({"usage":{"input":1},"usage":[1]})", [](SessionSummary&) {}},
+      {R"({"entrypoint":"cli","entrypoint":null})", [](SessionSummary&) {}},
+      {R"({"sess\u0069onId":"a\nb","sessionId\u0000":"c","project":"p"})",
+       [](SessionSummary& s) {
+         s.sessionId = "a\nb";
+         s.project = "p";
+       }},
+      {R"({"path":"p","sessionId":"s","x":{"turnCount":9},"y":[{"turnCount":9}],"turnCount":2})",
+       [](SessionSummary& s) {
+         s.path = "p";
+         s.sessionId = "s";
+         s.turnCount = 2;
+       }},
+      {R"({"fileSize":12.9,"startTs":-1e300,"skipped":true,"totalLines":-3})",
+       [](SessionSummary& s) {
+         s.fileSize = 12;
+         s.totalLines = -3;
+       }},
+  };
+  for (const auto& c : cases) {
+    SessionSummary expected;
+    c.expect(expected);
+    const Result<SessionSummary> read = readRecord<SessionSummary>(c.json);
+    ASSERT_TRUE(read.ok()) << c.json;
+    EXPECT_EQ(read.value(), expected) << c.json;
+  }
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <concepts>
 #include <fstream>
 #include <sstream>
 #include <initializer_list>
+#include <type_traits>
 #include <string>
 #include <string_view>
 
@@ -32,6 +34,17 @@ std::string list(std::initializer_list<std::string_view> items) {
   std::string text = "[";
   for (std::string_view item : items) text.append(text.size() > 1 ? "," : "").append(item);
   return text.append("]");
+}
+
+// The rows of a published document, read as the page reads them.
+struct PublishedRows {
+  ModelList models;
+};
+
+template <class R, class Visit>
+  requires std::same_as<std::remove_const_t<R>, PublishedRows>
+void visitMembers(R& p, Visit&& visit) {
+  visit("models", p.models);
 }
 
 std::string documentWith(std::string_view version, std::string_view models) {
@@ -105,9 +118,9 @@ TEST(PublishedModelList, TheRepositorysDocumentIsTheBuiltInCatalog) {
   const Result<JsonValue> document = parseJson(text.str());
   ASSERT_TRUE(document.ok());
   EXPECT_TRUE(isValidPublishedModelList(document.value()));
-  const Result<ModelList> rows = readRecordList<ModelPrice>(*document.value().find("models"));
+  const Result<PublishedRows> rows = readRecord<PublishedRows>(text.str());
   ASSERT_TRUE(rows.ok());
-  EXPECT_EQ(rows.value(), builtInCatalog())
+  EXPECT_EQ(rows.value().models, builtInCatalog())
       << "publish/models.json and the built-in catalog differ; the catalog as JSON is\n"
       << toJson(builtInCatalog());
 }

@@ -118,7 +118,7 @@ TEST(SummarizeTranscripts, GivesPerEntryTheSummaryOfReadFromsTextOrReadFromsErro
       EXPECT_EQ(got, Json(read.error())) << entries[i]["path"];
       continue;
     }
-    const TranscriptInfo entry = readJsonText(toJsonText(entries[i]), readRecord<TranscriptInfo>).value();
+    const TranscriptInfo entry = readRecord<TranscriptInfo>(toJsonText(entries[i])).value();
     const SessionSummary expected = summarizeTranscript(entry, parseTranscript(read.value()["content"].get<std::string>()),
                                                         builtInCatalog(), CoachConfig{});
     EXPECT_EQ(toJsonText(got), toJson(expected)) << entries[i]["path"];
@@ -143,7 +143,7 @@ TEST(SummarizeTranscripts, RepliesWithTheEnginesRecordsAsItWritesThem) {
       "summarize_transcripts", Json{{"entries", listed.value()}, {"models", modelsJson()}, {"config", configJson()}});
   EXPECT_EQ(reply.status, 200);
   EXPECT_EQ(reply.contentType, "application/json");
-  const TranscriptInfo entry = readJsonText(toJsonText(listed.value()[0]), readRecord<TranscriptInfo>).value();
+  const TranscriptInfo entry = readRecord<TranscriptInfo>(toJsonText(listed.value()[0])).value();
   const SessionSummary expected =
       summarizeTranscript(entry, parseTranscript(kPrompt + "\n" + answer + "\n"), builtInCatalog(), CoachConfig{});
   ASSERT_EQ(expected.models.size(), 1u);

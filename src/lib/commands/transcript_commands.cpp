@@ -33,8 +33,8 @@ CommandResult readFromCommand(const Json& args) {
 
 // An argument the command table has checked for its JSON kind, read as the engine's record.
 template <class T>
-Result<T> engineArgument(const Json& args, const char* name, Result<T> (*read)(const JsonValue&)) {
-  Result<T> value = readJsonText(toJsonText(args[name]), read);
+Result<T> engineArgument(const Json& args, const char* name, Result<T> (*read)(std::string_view)) {
+  Result<T> value = read(toJsonText(args[name]));
   if (!value.ok()) return Failure{std::string("summarize_transcripts: argument \"") + name + "\": " + value.error()};
   return value;
 }

@@ -27,10 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!(pieces == whole)) std::abort();
   }
 
-  // The record reader takes the page's JSON; any text must leave it intact too.
-  if (Result<JsonValue> value = parseJson(text); value.ok()) {
-    (void)readRecord<SessionSummary>(value.value());
-    (void)readRecordList<ModelPrice>(value.value());
-  }
+  // The record reader takes the page's JSON; any text must leave it intact too, and it must
+  // take for JSON exactly what the tree parser (and so JSON.parse) takes.
+  const bool json = parseJson(text).ok();
+  const Result<SessionSummary> summaryRead = readRecord<SessionSummary>(text);
+  const Result<ModelList> listRead = readRecordList<ModelPrice>(text);
+  if ((summaryRead.ok() || summaryRead.error() != "not valid JSON") != json) std::abort();
+  if ((listRead.ok() || listRead.error() != "not valid JSON") != json) std::abort();
   return 0;
 }
