@@ -8,15 +8,25 @@ import ts from 'typescript';
 
 export const root = fileURLToPath(new URL('../..', import.meta.url));
 
-/** Imports one module of ui/src/wasm by its name without extension, e.g. 'loadEngine'. */
+let out;
+
+/**
+ * Imports one module of ui/src/wasm by its name without extension, e.g. 'loadEngine'; modules
+ * imported by several calls are the same instances, as in the page.
+ */
 export async function importPageWasm(name) {
-  const out = mkdtempSync(join(tmpdir(), 'tallywise-bench-'));
+  out ??= transpile();
+  return import(pathToFileURL(join(out, `${name}.mjs`)).href);
+}
+
+function transpile() {
+  const dir = mkdtempSync(join(tmpdir(), 'tallywise-bench-'));
   for (const file of readdirSync(join(root, 'ui/src/wasm'))) {
     const source = readFileSync(join(root, 'ui/src/wasm', file), 'utf8');
     const js = ts.transpileModule(source, {
       compilerOptions: { module: ts.ModuleKind.ES2022, target: ts.ScriptTarget.ES2022 },
     }).outputText;
-    writeFileSync(join(out, file.replace(/\.ts$/, '.mjs')), js.replace(/from '\.\/(\w+)'/g, "from './$1.mjs'"));
+    writeFileSync(join(dir, file.replace(/\.ts$/, '.mjs')), js.replace(/from '\.\/(\w+)'/g, "from './$1.mjs'"));
   }
-  return import(pathToFileURL(join(out, `${name}.mjs`)).href);
+  return dir;
 }
