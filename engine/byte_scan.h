@@ -50,6 +50,28 @@ inline Bytes16 stringStops(Bytes16 v) {
          reinterpret_cast<Bytes16>(v < 0x20);
 }
 
+// Bytes that JavaScript's JSON.stringify does not write as they stand: those of stringStops, and
+// 0xED, which leads the three-byte form of a surrogate (written as an escape when it is one).
+inline Bytes16 writeStops(Bytes16 v) {
+  return stringStops(v) | reinterpret_cast<Bytes16>(v == 0xED);
+}
+
+// The first byte in [p, end) that lanes() marks, 16 bytes at a time (the last few through a
+// copy padded with a byte no lane function here marks); end when there is none.
+template <class Lanes>
+inline const char* findFirst(const char* p, const char* end, Lanes lanes) {
+  for (; end - p >= 16; p += 16) {
+    const std::uint64_t hits = bits16(lanes(load16(p)));
+    if (hits != 0) return p + lowestBit(hits);
+  }
+  if (p == end) return end;
+  char tail[16];
+  std::memset(tail, 'a', sizeof tail);
+  std::memcpy(tail, p, static_cast<std::size_t>(end - p));
+  const std::uint64_t hits = bits16(lanes(load16(tail))) & ((std::uint64_t{1} << (end - p)) - 1);
+  return hits != 0 ? p + lowestBit(hits) : end;
+}
+
 // First occurrence of byte c in [p, end); end when there is none.
 inline const char* findByte(const char* p, const char* end, char c) {
   const auto needle = static_cast<std::uint8_t>(c);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "byte_scan.h"
+
 namespace tallywise {
 
 namespace {
@@ -85,14 +87,14 @@ void appendJsNumber(std::string& out, double value) {
 
 void appendJsonString(std::string& out, std::string_view text) {
   out += '"';
-  std::size_t plainFrom = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const bool surrogate = c == 0xED && i + 2 < text.size() &&
-                           static_cast<unsigned char>(text[i + 1]) >= 0xA0 &&
-                           static_cast<unsigned char>(text[i + 1]) <= 0xBF;
-    if (c >= 0x20 && c != '"' && c != '\\' && !surrogate) continue;
-    out.append(text, plainFrom, i - plainFrom);
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  for (;;) {
+    const char* stop = scan::findFirst(p, end, scan::writeStops);
+    out.append(p, stop);
+    if (stop == end) break;
+    const auto c = static_cast<unsigned char>(*stop);
+    p = stop + 1;
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -101,18 +103,19 @@ void appendJsonString(std::string& out, std::string_view text) {
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
-      default:
-        if (surrogate) {
-          appendHex4(out, 0xD000u | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6 |
-                              (static_cast<unsigned char>(text[i + 2]) & 0x3Fu));
-          i += 2;
+      case 0xED:
+        if (end - stop > 2 && static_cast<unsigned char>(stop[1]) >= 0xA0 &&
+            static_cast<unsigned char>(stop[1]) <= 0xBF) {
+          appendHex4(out, 0xD000u | (static_cast<unsigned char>(stop[1]) & 0x3Fu) << 6 |
+                              (static_cast<unsigned char>(stop[2]) & 0x3Fu));
+          p = stop + 3;
         } else {
-          appendHex4(out, c);
+          out += static_cast<char>(c);
         }
+        break;
+      default: appendHex4(out, c);
     }
-    plainFrom = i + 1;
   }
-  out.append(text, plainFrom);
   out += '"';
 }
 
