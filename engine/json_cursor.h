@@ -51,6 +51,22 @@ class JsonCursor {
     return true;
   }
 
+  // Whether the member name here is name as it stands (no escapes; name holds none of the bytes
+  // a JSON string escapes): then steps past it and the colon to the member's value, else stays.
+  // One comparison, where memberName would scan the name and the caller compare it after.
+  [[nodiscard]] bool memberNamed(const char* name) {
+    if (!at('"')) return false;
+    const char* q = p_ + 1;
+    for (; *name != '\0'; ++name, ++q) {
+      if (q == end_ || *q != *name) return false;
+    }
+    if (q == end_ || *q != '"') return false;
+    q = json::skipSpace(q + 1, end_);
+    if (q == end_ || *q != ':') return false;
+    p_ = json::skipSpace(q + 1, end_);
+    return true;
+  }
+
   // The cursor is at an opening bracket. Calls item() at each element or member (at its first
   // byte), which must consume it, and reads the commas and the closing bracket around them.
   template <class Item>

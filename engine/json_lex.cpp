@@ -1,6 +1,9 @@
 #include "json_lex.h"
 
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <string>
 
 namespace tallywise::json {
@@ -43,6 +46,10 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr std::uint64_t kMaxExactMantissa = std::uint64_t{1} << 53;
+// Digits that a 64-bit mantissa holds whatever they are.
+constexpr std::ptrdiff_t kMaxWholeDigits = 19;
+// Longer number texts are copied to the heap for strtod.
+constexpr std::size_t kShortNumber = 63;
 
 }  // namespace
 
@@ -110,31 +117,34 @@ double numberValue(const char* begin, const char* end) {
   const bool negative = *p == '-';
   if (negative) ++p;
   std::uint64_t mantissa = 0;
-  int digits = 0;
-  int fractionDigits = 0;
-  bool inFraction = false;
-  bool simple = true;
-  for (; p < end; ++p) {
-    const char c = *p;
-    if (c == '.') {
-      inFraction = true;
-      continue;
+  const char* const digitsFrom = p;
+  const auto takeDigits = [&] {
+    for (; p < end && static_cast<unsigned>(*p - '0') < 10; ++p) {
+      mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
     }
-    if (c == 'e' || c == 'E' || digits >= 19) {
-      simple = false;
-      break;
-    }
-    mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
-    if (mantissa != 0) ++digits;
-    if (inFraction) ++fractionDigits;
+  };
+  takeDigits();
+  std::ptrdiff_t fractionDigits = 0;
+  if (p < end && *p == '.') {
+    const char* const fractionFrom = ++p;
+    takeDigits();
+    fractionDigits = p - fractionFrom;
   }
-  if (simple && mantissa <= kMaxExactMantissa && fractionDigits <= 22) {
-    const double magnitude =
-        static_cast<double>(mantissa) / kExactPowersOfTen[fractionDigits];
+  // Up to 19 digits (leading zeros counted) the mantissa has not wrapped; an exponent goes the
+  // long way too.
+  const std::ptrdiff_t digits = p - digitsFrom - (fractionDigits > 0 ? 1 : 0);
+  if (p == end && digits <= kMaxWholeDigits && mantissa <= kMaxExactMantissa &&
+      fractionDigits < std::ssize(kExactPowersOfTen)) {
+    const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[fractionDigits];
     return negative ? -magnitude : magnitude;
   }
-  const std::string text(begin, end);
-  return std::strtod(text.c_str(), nullptr);
+  // strtod needs a terminated text; numbers are short.
+  char text[kShortNumber + 1];
+  const auto length = static_cast<std::size_t>(end - begin);
+  if (length > kShortNumber) return std::strtod(std::string(begin, end).c_str(), nullptr);
+  std::memcpy(text, begin, length);
+  text[length] = '\0';
+  return std::strtod(text, nullptr);
 }
 
 }  // namespace tallywise::json

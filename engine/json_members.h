@@ -238,10 +238,7 @@ bool readObject(JsonCursor& c, int depth, R& record) {
   visitMembers(record, [&](const char* name, auto& member) {
     const std::size_t i = index++;
     if (!inOrder) return;
-    const JsonCursor atName = c;
-    json::RawString raw;
-    if (i >= kTrackedMembers || !c.memberName(raw) || raw.escaped || !sameName(raw.raw(), name)) {
-      c = atName;
+    if (i >= kTrackedMembers || !c.memberNamed(name)) {
       inOrder = false;
       return;
     }

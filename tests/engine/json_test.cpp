@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
+#include "json_lex.h"
 #include "json_value.h"
 #include "json_writer.h"
 #include "model_catalog.h"
@@ -54,6 +57,10 @@ TEST(JsonWriter, EscapesStringsAsJavaScriptDoes) {
       {std::string_view("\x00\x01\x1f\x7f", 4), "\"\\u0000\\u0001\\u001f\x7f\""},
       {"é — 😀", "\"é — 😀\""},
       {"lone \xED\xA0\x80 surrogate", R"("lone \ud800 surrogate")"},
+      // Past the writer's 16-byte steps: a stop on either side of a step and in the last few bytes.
+      {"fifteen plain..\"sixteen plain..\\ and \x1f", R"("fifteen plain..\"sixteen plain..\\ and \u001f")"},
+      {"a character that only starts like one: \xED\x9F\xBF, a cut one: \xED\xA0",
+       "\"a character that only starts like one: \xED\x9F\xBF, a cut one: \xED\xA0\""},
   };
   for (const auto& c : cases) {
     std::string out;
@@ -120,6 +127,23 @@ TEST(JsonReader, AcceptsWhatJsonParseAccepts) {
   for (const auto& c : cases) {
     EXPECT_EQ(parseJson(c.text).ok(), c.valid) << c.text;
     EXPECT_EQ(recordReaderTakes(c.text), c.valid) << c.text;
+  }
+}
+
+// Short decimals are computed directly, the others by strtod; both give the correctly rounded
+// double, as JSON.parse does.
+TEST(JsonReader, ReadsNumbersAsTheNearestDouble) {
+  const char* cases[] = {
+      "0", "-0", "12.5", "0.1", "-2.5", "1769627399260", "3.1104625", "0.000123",
+      "9007199254740993", "0.9677184244055285", "0.30000000000000004", "1234567890123456789",
+      "12345678901234567890", "0.00000000000000000000001", "1e21", "-2.5e-3", "1E+2",
+      "1.7976931348623157e308", "1e400", "123456789012345678901234567890123456789012345678901234567890.5",
+  };
+  for (const char* text : cases) {
+    const std::string_view number(text);
+    const double read = json::numberValue(number.data(), number.data() + number.size());
+    const double expected = std::strtod(text, nullptr);
+    EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << text << " read as " << read;
   }
 }
 
