@@ -73,6 +73,59 @@ std::int32_t tw_history_report(double now, const char* sessions, std::size_t ses
   return wasm::succeed(withOrderForSessions(report, order));
 }
 
+namespace {
+
+// Sessions in the made-up history of tw_warm_up: enough for every step to loop a while.
+constexpr int kWarmUpSessions = 24;
+constexpr std::int64_t kWarmUpHourMs = 3'600'000;
+
+// Sessions an hour apart, each longer and fuller than the one before, so that the rules judge
+// and most of them find something.
+std::vector<SessionSummary> madeUpHistory(std::int64_t now) {
+  std::vector<SessionSummary> history(kWarmUpSessions);
+  for (int i = 0; i < kWarmUpSessions; ++i) {
+    SessionSummary& s = history[static_cast<std::size_t>(i)];
+    s.sessionId = "warm-up-" + std::to_string(i);
+    s.project = "warm-up";
+    s.path = "/warm-up/" + s.sessionId + ".jsonl";
+    s.entrypoint = "cli";
+    s.startTs = now - (kWarmUpSessions - i) * kWarmUpHourMs;
+    s.endTs = s.startTs + i * kWarmUpHourMs / 4;
+    s.durationMs = s.endTs - s.startTs;
+    s.turnCount = 3 * i;
+    s.models = {"claude-warm-up"};
+    s.usage = {100.0 * i, 1'000.0 * i, 100'000.0 * i, 30'000.0 * i, 30'000.0 * i, 0};
+    s.totalTokens = 131'100.0 * i;
+    s.peakContextTokens = 8'000.0 * i;
+    s.contextWindow = 200'000;
+    s.cacheHitRatio = 0.75;
+    s.estCostUsd = 0.5 * i;
+    s.coldGapCount = i % 3;
+    s.coldGapRewriteTokens = 25'000.0 * (i % 3);
+    s.megaPasteCount = i % 2;
+    s.megaPasteTotalChars = 20'000 * (i % 2);
+    s.turnsOverThreshold = i / 4;
+    s.excessContextTokens = 1'000.0 * (i / 4);
+    s.firstTurnCacheWrite = 30'000;
+  }
+  return history;
+}
+
+}  // namespace
+
+// The coached history of a small made-up history, as tw_history_report makes it, with the
+// answer left unread. A JavaScript engine runs a module's first calls in its slowest tier
+// and compiles what they use meanwhile, so the page calls this while its first scan waits on
+// the host, and the scan's own report then runs compiled code. Plain text: "" or the error.
+TW_EXPORT("tw_warm_up") std::int32_t tw_warm_up(double now) {
+  const std::string sessions = toJson(madeUpHistory(wholeNumber<std::int64_t>(now)));
+  const std::string config = toJson(CoachConfig{});
+  if (tw_history_report(now, sessions.data(), sessions.size(), config.data(), config.size()) != wasm::kOk) {
+    return wasm::kFailed;
+  }
+  return wasm::succeed("");
+}
+
 // The grade letter of a score, or the em dash when hasScore is 0. Plain text.
 TW_EXPORT("tw_grade_text") std::int32_t tw_grade_text(std::int32_t score, std::int32_t hasScore) {
   return wasm::succeed(

@@ -93,6 +93,10 @@ describe('the coaching facade', () => {
     expect(coaching.wasteCostUsd(250_000, [{ ...opus[0], inputPerMTok: 4 }])).toBe(1);
   });
 
+  it('warms up over a made-up history', () => {
+    expect(() => coaching.warmUp(NOW)).not.toThrow();
+  });
+
   it('shows a dash for a missing score and rejects a malformed history with its reason', () => {
     expect(coaching.gradeText(null)).toBe('—');
     expect(coaching.gradeText(89)).toBe('B');

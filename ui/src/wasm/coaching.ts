@@ -22,6 +22,11 @@ export interface Coaching {
    * over them.
    */
   historyReport(summaries: readonly SessionSummary[], config: CoachConfig, now: number): HistoryReport;
+  /**
+   * Makes the coached history of a small made-up one, so that the JavaScript engine has
+   * compiled what historyReport runs before the first scan's report needs it.
+   */
+  warmUp(now: number): void;
   /** "A" to "F" for a score, "—" for none. */
   gradeText(score: number | null): string;
   /** US dollars of wasted tokens at the "opus" row's input price (5 per million without one). */
@@ -45,6 +50,9 @@ export function createCoaching(bridge: Bridge): Coaching {
         [summaries, config],
       );
       return { sessions: order.map((i) => summaries[i]), ...figures };
+    },
+    warmUp: (now) => {
+      bridge.callText('tw_warm_up', [now], []);
     },
     gradeText: (score) => bridge.callText('tw_grade_text', [score ?? 0, score === null ? 0 : 1], []),
     wasteCostUsd: (wastedTokens, models) => bridge.callJson('tw_waste_cost_usd', [wastedTokens], [models]),

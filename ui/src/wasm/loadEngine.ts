@@ -18,7 +18,11 @@ export async function loadEngine(url = '/engine.wasm'): Promise<EngineModule> {
     if (!reply.ok) throw new Error(`could not load ${url}: HTTP ${reply.status}`);
     return reply;
   });
-  return engineFromModule(await WebAssembly.compileStreaming(response));
+  const loaded = engineFromModule(await WebAssembly.compileStreaming(response));
+  // Once the caller has started its work (the first scan, which then waits on the host), a
+  // made-up coached history makes the engine compile what the scan's own report will run.
+  setTimeout(() => loaded.coaching.warmUp(Date.now()), 0);
+  return loaded;
 }
 
 /** Builds both facades from the bytes of engine.wasm (under Node: build/wasm/engine.wasm). */
