@@ -144,7 +144,7 @@ describe('HistoryScanner.loadAll', () => {
 
     const summaries = await scanCounted();
     expect(summaries.map((s) => s.sessionId)).toEqual(['a', 'b', 'c']);
-    expect(calls).toEqual([`get ${HISTORY_KEY}`, 'getMany 2', 'setMany 2', `set ${HISTORY_KEY}`]);
+    expect(calls).toEqual([`get ${HISTORY_KEY}`, 'getMany 2', `set ${HISTORY_KEY}`, 'setMany 2']);
     expect(history.batches).toEqual([1, 2]);
     expect(progress).toEqual([[1, 3], [3, 3]]);
 

@@ -78,8 +78,9 @@ export class HistoryScanner {
    * call fails the scan.
    *
    * The store is read in two steps: first the history record, which serves an unchanged
-   * history in one read, then the per-file records of the files it does not serve. Nothing
-   * is written for an empty listing.
+   * history in one read, then the per-file records of the files it does not serve. It is
+   * written in two: the history record before the scan returns, the per-file records of the
+   * files analysed after. Nothing is written for an empty listing.
    */
   async loadAll(onProgress: ScanProgress = () => {}): Promise<SessionSummary[]> {
     // The store opens and yields the history record while the host lists the files.
@@ -110,8 +111,8 @@ export class HistoryScanner {
     onProgress(done, listing.length);
 
     // A grown file is analysed again from the start: a summary covers whole files only. The
-    // next batch is already being analysed while a reply is taken in and its records written,
-    // so the host's cores never wait on the page or the store.
+    // next batch is already being analysed while a reply is taken in, so the host's cores
+    // never wait on the page.
     const analyse = (batch: number[]) =>
       this.backend.summarizeTranscripts(
         batch.map((i) => listing[i]),
@@ -119,29 +120,36 @@ export class HistoryScanner {
         this.config,
       );
     const batches = batchesOf(listing, misses);
-    const writes: Promise<void>[] = [];
-    let next = batches.length > 0 ? analyse(batches[0]) : undefined;
-    for (const [b, batch] of batches.entries()) {
-      const results = await next!;
-      next = b + 1 < batches.length ? analyse(batches[b + 1]) : undefined;
-      const records: [string, CacheRecord][] = [];
-      batch.forEach((i, j) => {
-        const result = results[j];
-        if (typeof result === 'string') {
-          this.skipped.push({ path: listing[i].path, reason: result });
-          return;
-        }
-        summaries[i] = result;
-        records.push([keys[i], { analysisKey, summary: result }]);
-      });
-      writes.push(this.kv.setMany(records).catch(() => {}));
-      done += batch.length;
-      onProgress(done, listing.length);
+    const analysed: [string, CacheRecord][][] = [];
+    try {
+      let next = batches.length > 0 ? analyse(batches[0]) : undefined;
+      for (const [b, batch] of batches.entries()) {
+        const results = await next!;
+        next = b + 1 < batches.length ? analyse(batches[b + 1]) : undefined;
+        const records: [string, CacheRecord][] = [];
+        batch.forEach((i, j) => {
+          const result = results[j];
+          if (typeof result === 'string') {
+            this.skipped.push({ path: listing[i].path, reason: result });
+            return;
+          }
+          summaries[i] = result;
+          records.push([keys[i], { analysisKey, summary: result }]);
+        });
+        analysed.push(records);
+        done += batch.length;
+        onProgress(done, listing.length);
+      }
+      const found = summaries.filter((summary): summary is SessionSummary => summary !== undefined);
+      // Awaited: a start right after this one then finds the whole history in one read.
+      if (!servedWhole) await this.kv.set(HISTORY_KEY, { analysisKey, summaries: found }).catch(() => {});
+      return found;
+    } finally {
+      // The per-file records are stored last, also when the scan fails: the store writes
+      // thousands of small records several times slower than one large one, and writing them
+      // while the host analyses would take the cores it needs. Their writes are not waited
+      // for, since they only save work.
+      for (const records of analysed) void this.kv.setMany(records).catch(() => {});
     }
-    await Promise.all(writes);
-    const found = summaries.filter((summary): summary is SessionSummary => summary !== undefined);
-    // Only a saving: the scan does not wait for it, and the next scan reads it after it.
-    if (!servedWhole) void this.kv.set(HISTORY_KEY, { analysisKey, summaries: found }).catch(() => {});
-    return found;
   }
 }
