@@ -94,13 +94,18 @@ CommandResult run(std::string_view name, const Json& args) { return testing::run
 Json modelsJson() { return Json::parse(toJson(builtInCatalog())); }
 Json configJson() { return Json::parse(toJson(CoachConfig{})); }
 
-TEST(SummarizeTranscripts, GivesPerEntryTheSummaryOfReadFromsTextOrReadFromsError) {
-  TempHome home;
+// The fixture transcripts under the projects folder and one file beside it, as listed.
+Json listedFixtures(TempHome& home) {
   for (const auto& t : kTranscripts) home.write(fs::path(".claude/projects/p") / (std::string(t.name) + ".jsonl"), t.bytes);
   home.write("outside.jsonl", kPrompt + "\n");
   const CommandResult listed = run("list_transcripts", Json::object());
-  ASSERT_TRUE(listed.ok());
-  Json entries = listed.value();
+  EXPECT_TRUE(listed.ok());
+  return listed.ok() ? listed.value() : Json::array();
+}
+
+TEST(SummarizeTranscripts, GivesPerEntryTheSummaryOfReadFromsTextOrReadFromsError) {
+  TempHome home;
+  Json entries = listedFixtures(home);
   ASSERT_EQ(entries.size(), std::size(kTranscripts));
   entries.push_back(Json{{"path", (home.dir() / "outside.jsonl").string()}, {"project", "p"}, {"sessionId", "outside"}, {"size", 1}, {"mtimeMs", 2}});
   ASSERT_EQ(mkfifo((home.projects() / "p" / "pipe.jsonl").c_str(), 0600), 0);
@@ -186,12 +191,9 @@ void expectTurnsOfReadFrom(const Json& path) {
 
 TEST(TranscriptTurns, GivesTheTurnsOfReadFromsTextOrReadFromsError) {
   TempHome home;
-  for (const auto& t : kTranscripts) home.write(fs::path(".claude/projects/p") / (std::string(t.name) + ".jsonl"), t.bytes);
-  home.write("outside.jsonl", kPrompt + "\n");
-  const CommandResult listed = run("list_transcripts", Json::object());
-  ASSERT_TRUE(listed.ok());
-  ASSERT_EQ(listed.value().size(), std::size(kTranscripts));
-  for (const Json& entry : listed.value()) expectTurnsOfReadFrom(entry["path"]);
+  const Json listed = listedFixtures(home);
+  ASSERT_EQ(listed.size(), std::size(kTranscripts));
+  for (const Json& entry : listed) expectTurnsOfReadFrom(entry["path"]);
   for (const fs::path& refused : {home.dir() / "outside.jsonl", home.projects() / "p" / "gone.jsonl", home.projects() / "p"}) {
     expectTurnsOfReadFrom(Json(refused.string()));
   }

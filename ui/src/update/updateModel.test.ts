@@ -24,6 +24,16 @@ function heldUpdater() {
   return { held, updater };
 }
 
+/** A model whose check has ended with the update offered. */
+async function offeringModel() {
+  const { held, updater } = heldUpdater();
+  const update = createUpdateModel(updater);
+  const checked = update.check();
+  held.check(offered);
+  await checked;
+  return { held, update };
+}
+
 describe('update model', () => {
   it('keeps the shown outcome until a new check ends', async () => {
     const { held, updater } = heldUpdater();
@@ -41,11 +51,7 @@ describe('update model', () => {
   });
 
   it('shows the install’s progress while it runs, and its failure as the status’s error', async () => {
-    const { held, updater } = heldUpdater();
-    const update = createUpdateModel(updater);
-    const checked = update.check();
-    held.check(offered);
-    await checked;
+    const { held, update } = await offeringModel();
 
     const installed = update.install();
     expect([update.installing.value, update.installPercent.value]).toEqual([true, 0]);
@@ -60,11 +66,7 @@ describe('update model', () => {
   });
 
   it('offers the button again when the install found nothing to do', async () => {
-    const { held, updater } = heldUpdater();
-    const update = createUpdateModel(updater);
-    const checked = update.check();
-    held.check(offered);
-    await checked;
+    const { held, update } = await offeringModel();
     const installed = update.install();
     held.finish();
     await installed;
