@@ -25,11 +25,15 @@ if (!process.env.DISPLAY) {
 const app = resolve(appArg);
 const projects = resolve(projectsArg);
 const LINE = /^scan: (\d+) files, ([\d.]+) MB, (\d+) from cache, (\d+) ms$/;
+const STORED = /^scan stored: (\d+) ms$/;
 const LIMIT_MS = 600_000;
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-/** Starts the app over `home` and resolves with its first scan line and the time to it. */
+/**
+ * Starts the app over `home` and resolves with its first scan line and the time to it, once
+ * the page has also stored what the scan found (which it does after the result is shown).
+ */
 function launch(home) {
   return new Promise((done, fail) => {
     const started = performance.now();
@@ -39,15 +43,18 @@ function launch(home) {
       fail(new Error(`no scan line within ${LIMIT_MS / 1000} s`));
     }, LIMIT_MS);
     child.once('exit', (code) => fail(new Error(`the app exited (${code}) before logging a scan`)));
+    let scan;
     createInterface({ input: child.stderr }).on('line', (text) => {
       const match = LINE.exec(text);
-      if (match === null) return;
-      const sinceLaunch = performance.now() - started;
+      if (match !== null && scan === undefined) {
+        scan = { files: +match[1], mb: +match[2], hits: +match[3], ms: +match[4], sinceLaunch: performance.now() - started };
+        return;
+      }
+      const stored = STORED.exec(text);
+      if (stored === null || scan === undefined) return;
       clearTimeout(timer);
       child.removeAllListeners('exit');
-      child.once('exit', () =>
-        done({ files: +match[1], mb: +match[2], hits: +match[3], ms: +match[4], sinceLaunch }),
-      );
+      child.once('exit', () => done({ ...scan, storedMs: +stored[1] }));
       child.kill('SIGTERM');
     });
   });
@@ -68,7 +75,7 @@ for (let run = 0; run < Number(runsArg); run++) {
     }
     console.log(
       `run ${run + 1}: cold ${first.ms} ms (${(first.mb / (first.ms / 1000)).toFixed(0)} MB/s; launch to line ` +
-        `${first.sinceLaunch.toFixed(0)} ms), warm ${second.ms} ms (launch to line ${second.sinceLaunch.toFixed(0)} ms)`,
+        `${first.sinceLaunch.toFixed(0)} ms; stored at ${first.storedMs} ms), warm ${second.ms} ms (launch to line ${second.sinceLaunch.toFixed(0)} ms)`,
     );
     cold.push(first);
     warm.push(second);

@@ -86,21 +86,35 @@ std::string readAll(int fd) {
   return text;
 }
 
-// The first line the app writes to stderr that starts with `prefix`, waiting at most `limit`.
-std::optional<std::string> waitForLine(int fd, std::string_view prefix, std::chrono::seconds limit) {
+// The app's stderr, line by line.
+class StderrLines {
+ public:
+  explicit StderrLines(int fd) : fd_(fd) {}
+
+  // The next line that starts with `prefix`, waiting at most `limit`; lines before it are dropped.
+  std::optional<std::string> next(std::string_view prefix, std::chrono::seconds limit);
+
+ private:
+  int fd_;
+  std::string pending_;
+};
+
+std::optional<std::string> StderrLines::next(std::string_view prefix, std::chrono::seconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  std::string pending;
   while (true) {
-    for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
-      if (std::string_view(pending).substr(0, end).starts_with(prefix)) return pending.substr(0, end);
+    for (std::size_t end; (end = pending_.find('\n')) != std::string::npos; pending_.erase(0, end + 1)) {
+      if (!std::string_view(pending_).substr(0, end).starts_with(prefix)) continue;
+      std::string line = pending_.substr(0, end);
+      pending_.erase(0, end + 1);
+      return line;
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    pollfd wanted{fd, POLLIN, 0};
+    pollfd wanted{fd_, POLLIN, 0};
     if (left.count() <= 0 || poll(&wanted, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
     char buffer[4096];
-    const ssize_t got = read(fd, buffer, sizeof buffer);
+    const ssize_t got = read(fd_, buffer, sizeof buffer);
     if (got <= 0) return std::nullopt;
-    pending.append(buffer, static_cast<std::size_t>(got));
+    pending_.append(buffer, static_cast<std::size_t>(got));
   }
 }
 
@@ -196,6 +210,17 @@ std::string exchange(std::string_view sessionId, std::string_view model) {
          "\n";
 }
 
+// Starts the app and yields its scan line, once the scan has also stored what it found, so the
+// next start can be served from the store.
+std::optional<std::string> scanOnce(const std::vector<std::string>& env) {
+  const App app = spawnApp(env);
+  StderrLines lines(app.stderrFd);
+  std::optional<std::string> scan = lines.next("scan: ", std::chrono::seconds(120));
+  if (scan.has_value() && !lines.next("scan stored: ", std::chrono::seconds(60)).has_value()) scan.reset();
+  stop(app);
+  return scan;
+}
+
 std::string scanLine(std::size_t files, std::size_t bytes, std::size_t hits) {
   char line[120];
   std::snprintf(line, sizeof line, "scan: %zu files, %.1f MB, %zu from cache, ", files, static_cast<double>(bytes) / 1e6, hits);
@@ -217,16 +242,12 @@ TEST(AppSmoke, ThePageScansTheHistoryInsideTheAppAndKeepsItsRecordsForTheNextSta
   home.write(".claude/projects/stray.jsonl", exchange("s", "claude-haiku-4-5-20251001"));
   const auto env = environmentWith({{"HOME", home.path()}, {"TALLYWISE_LOG", "scan"}});
 
-  const App first = spawnApp(env);
-  const std::optional<std::string> cold = waitForLine(first.stderrFd, "scan: ", std::chrono::seconds(120));
-  stop(first);
+  const std::optional<std::string> cold = scanOnce(env);
   ASSERT_TRUE(cold.has_value()) << "the first start logs its scan";
   EXPECT_TRUE(cold->starts_with(scanLine(3, bytes, 0))) << *cold;
   EXPECT_TRUE(cold->ends_with(" ms")) << *cold;
 
-  const App second = spawnApp(env);
-  const std::optional<std::string> warm = waitForLine(second.stderrFd, "scan: ", std::chrono::seconds(120));
-  stop(second);
+  const std::optional<std::string> warm = scanOnce(env);
   ASSERT_TRUE(warm.has_value()) << "the second start logs its scan";
   EXPECT_TRUE(warm->starts_with(scanLine(3, bytes, 3))) << *warm;
 
@@ -239,15 +260,11 @@ TEST(AppSmoke, ThePageScansTheHistoryInsideTheAppAndKeepsItsRecordsForTheNextSta
     ++damaged;
   }
   ASSERT_GT(damaged, 0u) << "the store lies below " << home.path() << "/.local/share";
-  const App third = spawnApp(env);
-  const std::optional<std::string> unstored = waitForLine(third.stderrFd, "scan: ", std::chrono::seconds(120));
-  stop(third);
+  const std::optional<std::string> unstored = scanOnce(env);
   ASSERT_TRUE(unstored.has_value()) << "a start over a damaged store still scans";
   EXPECT_TRUE(unstored->starts_with(scanLine(3, bytes, 0))) << *unstored;
 
-  const App fourth = spawnApp(env);
-  const std::optional<std::string> healed = waitForLine(fourth.stderrFd, "scan: ", std::chrono::seconds(120));
-  stop(fourth);
+  const std::optional<std::string> healed = scanOnce(env);
   ASSERT_TRUE(healed.has_value()) << "the start after the damage logs its scan";
   EXPECT_TRUE(healed->starts_with(scanLine(3, bytes, 3))) << *healed;
 }

@@ -43,14 +43,12 @@ function boot(): void {
           onCheckUpdatesRequested(callback).catch(() => undefined);
         },
         now: Date.now,
-        onScanShown: (tally, startedAt) => {
-          // Shown once the browser has drawn the frame that holds the result.
-          requestAnimationFrame(() =>
-            setTimeout(() => {
-              const ms = Math.round(performance.now() - startedAt);
-              invoke<null>('log_scan', { ...tally, ms }).catch(() => {});
-            }, 0),
-          );
+        // A frame's animation callbacks run just before it is drawn; a task they queue, after.
+        whenDrawn: (callback) => requestAnimationFrame(() => setTimeout(callback, 0)),
+        onScanShown: (tally, startedAt, stored) => {
+          const since = () => Math.round(performance.now() - startedAt);
+          invoke<null>('log_scan', { ...tally, ms: since() }).catch(() => {});
+          void stored.then(() => invoke<null>('log_scan_stored', { ms: since() }).catch(() => {}));
         },
       });
       render(<App model={model} engine={loaded} />, page);

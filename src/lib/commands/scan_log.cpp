@@ -5,6 +5,16 @@
 #include <string_view>
 
 namespace tallywise {
+namespace {
+
+void logScanLine(const std::string& line) {
+  const char* wanted = std::getenv("TALLYWISE_LOG");
+  if (wanted == nullptr || std::string_view(wanted).find("scan") == std::string_view::npos) return;
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+}
+
+}  // namespace
 
 std::string scanLogLine(const ScanMeasure& measure) {
   char line[160];
@@ -19,15 +29,17 @@ Command scanLogCommand() {
                      {{"files", ArgKind::byteOffset}, {"bytes", ArgKind::byteOffset}, {"hits", ArgKind::byteOffset},
                       {"ms", ArgKind::byteOffset}},
                      [](const Json& args) -> CommandResult {
-                       const char* wanted = std::getenv("TALLYWISE_LOG");
-                       if (wanted != nullptr && std::string_view(wanted).find("scan") != std::string_view::npos) {
-                         const ScanMeasure measure{args["files"].get<std::uint64_t>(), args["bytes"].get<std::uint64_t>(),
-                                                   args["hits"].get<std::uint64_t>(), args["ms"].get<std::uint64_t>()};
-                         std::fprintf(stderr, "%s\n", scanLogLine(measure).c_str());
-                         std::fflush(stderr);
-                       }
+                       logScanLine(scanLogLine({args["files"].get<std::uint64_t>(), args["bytes"].get<std::uint64_t>(),
+                                                args["hits"].get<std::uint64_t>(), args["ms"].get<std::uint64_t>()}));
                        return Json(nullptr);
                      });
+}
+
+Command scanStoredLogCommand() {
+  return syncCommand("log_scan_stored", {{"ms", ArgKind::byteOffset}}, [](const Json& args) -> CommandResult {
+    logScanLine("scan stored: " + std::to_string(args["ms"].get<std::uint64_t>()) + " ms");
+    return Json(nullptr);
+  });
 }
 
 }  // namespace tallywise

@@ -1,4 +1,4 @@
-// The one line a history scan leaves on stderr, for measuring the real app.
+// The lines a history scan leaves on stderr, for measuring the real app.
 #pragma once
 
 #include <cstdint>
@@ -22,5 +22,11 @@ std::string scanLogLine(const ScanMeasure& measure);
 // log_scan (files, bytes, hits, ms: whole numbers): writes scanLogLine to stderr when the
 // environment variable TALLYWISE_LOG contains "scan", and nothing otherwise; answers null.
 Command scanLogCommand();
+
+// log_scan_stored (ms: whole number, from the scan's start): the page has written what the
+// scan found to its store, which it does only once the result is on screen. Under the same
+// condition as log_scan writes "scan stored: MS ms", so that whoever stops the app after a
+// scan can wait until its next start will find the records.
+Command scanStoredLogCommand();
 
 }  // namespace tallywise

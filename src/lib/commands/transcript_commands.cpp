@@ -77,6 +77,7 @@ std::vector<Command> transcriptCommands(std::shared_ptr<EarlyListing> early) {
                     summarizeTranscriptsCommand),
       jsonTextCommand("transcript_turns", {{"path", ArgKind::text}}, transcriptTurnsCommand),
       scanLogCommand(),
+      scanStoredLogCommand(),
   };
 }
 

@@ -21,7 +21,7 @@ namespace tallywise {
 // transcript_turns (path: text): the Turn list the page would assemble from read_from's text of
 // that path at offset 0, or read_from's error text; the text stays in the host.
 // These four run on a worker thread and reply through the main loop; each call computes the
-// projects root afresh. log_scan: see scan_log.h.
+// projects root afresh. log_scan, log_scan_stored: see scan_log.h.
 std::vector<Command> transcriptCommands(std::shared_ptr<EarlyListing> early = nullptr);
 
 // app_version (no arguments): the version text, e.g. "0.2.3".

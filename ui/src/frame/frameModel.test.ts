@@ -55,6 +55,7 @@ function setup(overrides: Partial<FrameDeps> = {}) {
       requestCheck = callback;
     },
     now: () => 42,
+    whenDrawn: (callback) => callback(),
     onScanShown: () => {},
     ...overrides,
   };
@@ -86,6 +87,23 @@ describe('frame model', () => {
     expect([summaries.map((s) => s.sessionId), given, now]).toEqual([['later', 'earlier'], config, 42]);
     expect(ids(model)).toEqual(['later', 'earlier']);
     expect([model.hygiene.value, model.hygieneGrade.value]).toEqual([87, 'B']);
+  });
+
+  it('reports a scan and stores what it found only once its outcome is drawn', async () => {
+    const drawn: (() => void)[] = [];
+    const shown: [number, Promise<void>][] = [];
+    const { history, model, deps } = setup({
+      whenDrawn: (callback) => drawn.push(callback),
+      onScanShown: (tally, _, stored) => shown.push([tally.files, stored]),
+    });
+    const path = history.write('p', 'a', transcriptText(100));
+
+    await model.rescan();
+    expect([shown, await deps.cache.get(`s:${path}`)]).toEqual([[], undefined]);
+    drawn.forEach((callback) => callback());
+    expect(shown.map(([files]) => files)).toEqual([1]);
+    await shown[0][1];
+    expect(await deps.cache.get(`s:${path}`)).toBeDefined();
   });
 
   it('scans again under the changed settings when a view saves them', async () => {

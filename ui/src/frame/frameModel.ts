@@ -42,8 +42,13 @@ export interface FrameDeps {
   cache: AnalysisCache;
   engine: FrameEngine;
   coaching: FrameCoaching;
-  /** Told of every scan whose result is about to be drawn, with its start (performance.now()). */
-  onScanShown(tally: ScanTally, startedAt: number): void;
+  /** Runs `callback` once the browser has drawn what the page has just changed. */
+  whenDrawn(callback: () => void): void;
+  /**
+   * Told of every scan whose result has been drawn, with its start (performance.now()) and
+   * the writing of what it found to the store, which starts then.
+   */
+  onScanShown(tally: ScanTally, startedAt: number, stored: Promise<void>): void;
   /** The webview's local storage, which keeps the settings and the published model list. */
   storage: KeyValueStorage;
   /** Fetches the maker's published model list; yields its text, rejects with an error text. */
@@ -183,7 +188,12 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
       scansRunning--;
       loading.value = scansRunning > 0;
     }
-    if (shown && !loading.value) deps.onScanShown(scanner.tally, started);
+    const settled = shown && !loading.value;
+    // The store is written once the outcome is on screen, so its work never delays it.
+    deps.whenDrawn(() => {
+      const stored = scanner.store();
+      if (settled) deps.onScanShown(scanner.tally, started, stored);
+    });
   }
 
   const fetchPublished = () => refreshPublishedModels(deps.fetchModelList, deps.storage, deps.engine, deps.now);

@@ -22,8 +22,12 @@ const row: ModelPrice = {
 function setup() {
   const history = fakeHistory();
   const kv = createAnalysisCache(new IDBFactory());
-  const scan = (models: ModelPrice[] = [row], store: AnalysisCache = kv) =>
-    new HistoryScanner(history, store, models, config, fakeAnalyser).loadAll();
+  const scan = async (models: ModelPrice[] = [row], store: AnalysisCache = kv) => {
+    const scanner = new HistoryScanner(history, store, models, config, fakeAnalyser);
+    const found = await scanner.loadAll();
+    await scanner.store();
+    return found;
+  };
   return { history, kv, scan };
 }
 
@@ -121,11 +125,12 @@ describe('HistoryScanner.loadAll', () => {
       { path: refused, reason: 'path is outside the Claude projects directory' },
       { path: missing, reason: 'path not found: No such file or directory' },
     ]);
+    await scanner.store();
     expect(await kv.get(recordKey(last))).toBeDefined();
     expect(await kv.get(recordKey(refused))).toBeUndefined();
   });
 
-  it('serves an unchanged history from its one history record, and reads per-file records only for the rest', async () => {
+  it('serves an unchanged history from its one history record, reads per-file records only for the rest, and writes only when told', async () => {
     const { history, kv, scan } = setup();
     history.write('p', 'a', transcriptText(100));
     await scan();
@@ -139,17 +144,21 @@ describe('HistoryScanner.loadAll', () => {
       setMany: (entries) => (calls.push(`setMany ${entries.length}`), kv.setMany(entries)),
     };
     const progress: number[][] = [];
-    const scanCounted = () =>
-      new HistoryScanner(history, counted, [row], config, fakeAnalyser).loadAll((done, total) => progress.push([done, total]));
+    const scanner = () => new HistoryScanner(history, counted, [row], config, fakeAnalyser);
 
-    const summaries = await scanCounted();
+    const first = scanner();
+    const summaries = await first.loadAll((done, total) => progress.push([done, total]));
     expect(summaries.map((s) => s.sessionId)).toEqual(['a', 'b', 'c']);
+    expect(calls).toEqual([`get ${HISTORY_KEY}`, 'getMany 2']);
+    await first.store();
     expect(calls).toEqual([`get ${HISTORY_KEY}`, 'getMany 2', `set ${HISTORY_KEY}`, 'setMany 2']);
     expect(history.batches).toEqual([1, 2]);
     expect(progress).toEqual([[1, 3], [3, 3]]);
 
     calls.length = 0;
-    expect(await scanCounted()).toEqual(summaries);
+    const second = scanner();
+    expect(await second.loadAll()).toEqual(summaries);
+    await second.store();
     expect(calls).toEqual([`get ${HISTORY_KEY}`]);
     expect(history.batches).toEqual([1, 2]);
   });
@@ -170,7 +179,7 @@ describe('HistoryScanner.loadAll', () => {
 
     expect(await scan()).toEqual(first);
     expect(history.analysed).toHaveLength(2);
-    await expect.poll(() => kv.get(HISTORY_KEY)).toEqual({ analysisKey: JSON.stringify({ models: [row], config }), summaries: first });
+    expect(await kv.get(HISTORY_KEY)).toEqual({ analysisKey: JSON.stringify({ models: [row], config }), summaries: first });
   });
 
   it('fails with the failed analysis and keeps the records of the batches before it', async () => {
@@ -181,9 +190,11 @@ describe('HistoryScanner.loadAll', () => {
       summarizeTranscripts: (entries, models, cfg) =>
         history.batches.length === 1 ? Promise.reject(new Error('the host went away')) : history.summarizeTranscripts(entries, models, cfg),
     };
-    await expect(new HistoryScanner(failing, kv, [row], config, fakeAnalyser).loadAll()).rejects.toThrow('the host went away');
+    const scanner = new HistoryScanner(failing, kv, [row], config, fakeAnalyser);
+    await expect(scanner.loadAll()).rejects.toThrow('the host went away');
     expect(history.batches).toEqual([256]);
-    await expect.poll(() => kv.get(recordKey(paths[255]))).toBeDefined();
+    await scanner.store();
+    expect(await kv.get(recordKey(paths[255]))).toBeDefined();
     expect(await kv.get(recordKey(paths[256]))).toBeUndefined();
   });
 

@@ -1,7 +1,7 @@
 import type { Engine } from '../wasm/engine';
 import type { CoachConfig, ModelPrice, SessionSummary, TranscriptInfo } from '../records';
 import type { AnalysisCache } from './analysisCache';
-import { HISTORY_KEY, historySummaries, isWellFormedRecord, recordKey, type CacheRecord } from './cacheRecord';
+import { HISTORY_KEY, historySummaries, isWellFormedRecord, recordKey, type CacheRecord, type HistoryRecord } from './cacheRecord';
 import type { TranscriptBackend } from './transcriptBackend';
 
 /** The analysis the scan asks of the page's engine: the key its records are stored under. */
@@ -27,6 +27,9 @@ export interface SkippedFile {
 // between progress reports and between store writes, and its count bounds the reply's size.
 const BATCH_BYTES = 64 * 1024 * 1024;
 const BATCH_FILES = 256;
+// With the next batch already asked for, the host's cores work on it while a reply crosses to
+// the page and the page asks again; more in flight would only queue in the host.
+const BATCHES_IN_FLIGHT = 2;
 
 /** The listing's misses cut into consecutive batches of indices, in listing order. */
 function batchesOf(listing: readonly TranscriptInfo[], misses: readonly number[]): number[][] {
@@ -61,6 +64,8 @@ export class HistoryScanner {
   tally: ScanTally = { files: 0, bytes: 0, hits: 0 };
   /** The files loadAll left out, in listing order. */
   skipped: SkippedFile[] = [];
+  /** What loadAll found that the store lacks, kept for store(). */
+  private unstored: { history?: HistoryRecord; batches: [string, CacheRecord][][] } = { batches: [] };
 
   constructor(
     private readonly backend: TranscriptBackend,
@@ -78,9 +83,8 @@ export class HistoryScanner {
    * call fails the scan.
    *
    * The store is read in two steps: first the history record, which serves an unchanged
-   * history in one read, then the per-file records of the files it does not serve. It is
-   * written in two: the history record before the scan returns, the per-file records of the
-   * files analysed after. Nothing is written for an empty listing.
+   * history in one read, then the per-file records of the files it does not serve. Nothing is
+   * written here: store() does that.
    */
   async loadAll(onProgress: ScanProgress = () => {}): Promise<SessionSummary[]> {
     // The store opens and yields the history record while the host lists the files.
@@ -120,36 +124,50 @@ export class HistoryScanner {
         this.config,
       );
     const batches = batchesOf(listing, misses);
-    const analysed: [string, CacheRecord][][] = [];
-    try {
-      let next = batches.length > 0 ? analyse(batches[0]) : undefined;
-      for (const [b, batch] of batches.entries()) {
-        const results = await next!;
-        next = b + 1 < batches.length ? analyse(batches[b + 1]) : undefined;
-        const records: [string, CacheRecord][] = [];
-        batch.forEach((i, j) => {
-          const result = results[j];
-          if (typeof result === 'string') {
-            this.skipped.push({ path: listing[i].path, reason: result });
-            return;
-          }
-          summaries[i] = result;
-          records.push([keys[i], { analysisKey, summary: result }]);
-        });
-        analysed.push(records);
-        done += batch.length;
-        onProgress(done, listing.length);
-      }
-      const found = summaries.filter((summary): summary is SessionSummary => summary !== undefined);
-      // Awaited: a start right after this one then finds the whole history in one read.
-      if (!servedWhole) await this.kv.set(HISTORY_KEY, { analysisKey, summaries: found }).catch(() => {});
-      return found;
-    } finally {
-      // The per-file records are stored last, also when the scan fails: the store writes
-      // thousands of small records several times slower than one large one, and writing them
-      // while the host analyses would take the cores it needs. Their writes are not waited
-      // for, since they only save work.
-      for (const records of analysed) void this.kv.setMany(records).catch(() => {});
+    const inFlight: Promise<(SessionSummary | string)[]>[] = [];
+    const askNext = () => {
+      const reply = analyse(batches[inFlight.length]);
+      // A batch after a failed one may fail too; only the first failure fails the scan.
+      reply.catch(() => {});
+      inFlight.push(reply);
+    };
+    while (inFlight.length < Math.min(BATCHES_IN_FLIGHT, batches.length)) askNext();
+    for (const [b, batch] of batches.entries()) {
+      const results = await inFlight[b];
+      if (inFlight.length < batches.length) askNext();
+      const records: [string, CacheRecord][] = [];
+      batch.forEach((i, j) => {
+        const result = results[j];
+        if (typeof result === 'string') {
+          this.skipped.push({ path: listing[i].path, reason: result });
+          return;
+        }
+        summaries[i] = result;
+        records.push([keys[i], { analysisKey, summary: result }]);
+      });
+      this.unstored.batches.push(records);
+      done += batch.length;
+      onProgress(done, listing.length);
     }
+    const found = summaries.filter((summary): summary is SessionSummary => summary !== undefined);
+    if (!servedWhole) this.unstored.history = { analysisKey, summaries: found };
+    return found;
+  }
+
+  /**
+   * Stores what the last loadAll found: the history record, unless it served the scan whole,
+   * then the records of the files analysed, one transaction per batch. After a failed scan,
+   * the records of the batches analysed before the failure. Resolves once all is written or
+   * has failed; the store only saves work, so a failure is dropped.
+   *
+   * Call it once the result is on screen: the store writes thousands of small records several
+   * times slower than one large one, and its work would otherwise delay the result.
+   */
+  async store(): Promise<void> {
+    const { history, batches } = this.unstored;
+    this.unstored = { batches: [] };
+    // First, so that a start right after this one finds the whole history in one read.
+    if (history !== undefined) await this.kv.set(HISTORY_KEY, history).catch(() => {});
+    await Promise.all(batches.map((records) => this.kv.setMany(records).catch(() => {})));
   }
 }
