@@ -93,6 +93,11 @@ Result<std::unique_ptr<Shell>> Shell::open(ShellOptions options) {
                    impl.get());
 
   impl->view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+  // The page is panels, tables and small charts, which the CPU paints in a few milliseconds.
+  // Composited through GL, every frame cost a core where the only driver is a software one
+  // (llvmpipe: virtual machines, remote desktops, Xvfb), taken from the scan that runs meanwhile.
+  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(impl->view),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   paintPageBackground(impl->window, impl->view);
   gtk_container_add(GTK_CONTAINER(impl->window), GTK_WIDGET(impl->view));
   webkit_web_view_load_uri(impl->view, kPageEntryUri);
