@@ -1,4 +1,5 @@
-// list_transcripts and read_from through the command table, over temporary homes.
+// list_transcripts, list_transcripts_since and read_from through the command table, over
+// temporary homes.
 #include "transcript_commands.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,26 @@ TEST(ListTranscripts, AListingMadeTooLongBeforeTheFirstCallIsNotTaken) {
 
   EXPECT_EQ(sessionsOf(testing::runCommand(table, "list_transcripts", Json::object())),
             (std::vector<std::string>{"after", "before"}));
+}
+
+TEST(ListTranscriptsSince, LeavesTheListingOutWhileItsDigestStillHolds) {
+  TempHome home;
+  home.transcript(".claude/projects/p/s.jsonl", {"{}"});
+  const auto since = [](const std::string& digest) {
+    CommandResult result = run("list_transcripts_since", Json{{"digest", digest}});
+    EXPECT_TRUE(result.ok());
+    return result.ok() ? std::move(result).value() : Json::object();
+  };
+
+  const Json first = since("");
+  EXPECT_EQ(first["entries"], listing());
+  const std::string digest = first["digest"].get<std::string>();
+  EXPECT_EQ(since(digest), Json({{"digest", digest}}));
+
+  home.write(".claude/projects/p/s.jsonl", "{}\n{}\n");
+  const Json grown = since(digest);
+  EXPECT_NE(grown["digest"], digest);
+  EXPECT_EQ(grown["entries"], listing());
 }
 
 TEST(ListTranscripts, GivesZeroForTimesBeforeTheEpoch) {

@@ -1,5 +1,7 @@
 #include "transcript_commands.h"
 
+#include <sodium.h>
+
 #include "identity.h"
 #include "list_transcripts.h"
 #include "projects_root.h"
@@ -16,6 +18,25 @@ Result<std::string> listingText(EarlyListing* early) {
     if (std::optional<std::string> listed = early->take()) return std::move(*listed);
   }
   return toJson(listTranscripts(projectsRoot()));
+}
+
+// Tells one listing text from another: equal digests, equal texts (BLAKE2b, 128 bits).
+std::string listingDigest(std::string_view text) {
+  unsigned char digest[16];
+  crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(text.data()), text.size(), nullptr, 0);
+  char hex[sizeof digest * 2 + 1];
+  sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+  return hex;
+}
+
+Result<std::string> listTranscriptsSinceCommand(EarlyListing* early, const Json& args) {
+  Result<std::string> listing = listingText(early);
+  if (!listing.ok()) return listing;
+  const std::string digest = listingDigest(listing.value());
+  std::string reply = R"({"digest":")" + digest + '"';
+  if (digest != args["digest"].get_ref<const std::string&>()) reply += R"(,"entries":)" + listing.value();
+  reply += '}';
+  return reply;
 }
 
 CommandResult readFromCommand(const Json& args) {
@@ -71,6 +92,8 @@ Result<std::string> transcriptTurnsCommand(const Json& args) {
 std::vector<Command> transcriptCommands(std::shared_ptr<EarlyListing> early) {
   return {
       jsonTextCommand("list_transcripts", {}, [early](const Json&) { return listingText(early.get()); }),
+      jsonTextCommand("list_transcripts_since", {{"digest", ArgKind::text}},
+                      [early](const Json& args) { return listTranscriptsSinceCommand(early.get(), args); }),
       workerCommand("read_from", {{"path", ArgKind::text}, {"offset", ArgKind::byteOffset}}, readFromCommand, "content"),
       jsonTextCommand("summarize_transcripts",
                     {{"entries", ArgKind::list}, {"models", ArgKind::list}, {"config", ArgKind::record}},

@@ -12,6 +12,11 @@ namespace tallywise {
 // list_transcripts (no arguments): the TranscriptInfo list of the projects root as a JSON array;
 // the first call takes `early`'s listing when there is one (see EarlyListing), every other
 // call lists the folder afresh.
+// list_transcripts_since (digest: text): {digest, entries}: the listing list_transcripts would
+// give now as `entries`, and the digest of its text, which differs from any other listing's;
+// without `entries` when that digest is the one given. A page that keeps what it made of a
+// listing with its digest thus learns that nothing changed without the listing crossing to it.
+// Shares list_transcripts' early listing: whichever of the two is called first takes it.
 // read_from (path: text, offset: byteOffset): {content, nextOffset}, or the error text of the
 // path guard or of the read.
 // summarize_transcripts (entries: TranscriptInfo list, models: model list, config: CoachConfig):
@@ -20,7 +25,7 @@ namespace tallywise {
 // cores, without their text crossing to the page.
 // transcript_turns (path: text): the Turn list the page would assemble from read_from's text of
 // that path at offset 0, or read_from's error text; the text stays in the host.
-// These four run on a worker thread and reply through the main loop; each call computes the
+// These five run on a worker thread and reply through the main loop; each call computes the
 // projects root afresh. log_scan, log_scan_stored: see scan_log.h.
 std::vector<Command> transcriptCommands(std::shared_ptr<EarlyListing> early = nullptr);
 

@@ -2,8 +2,8 @@ import { computed } from '@preact/signals';
 import { describe, expect, it, vi } from 'vitest';
 import { IDBFactory } from 'fake-indexeddb';
 import { createAnalysisCache } from '../history/analysisCache';
-import type { CoachConfig, HistoryReport, ModelPrice, SessionSummary, TranscriptInfo } from '../records';
-import type { TranscriptChange } from '../history/transcriptBackend';
+import type { CoachConfig, HistoryReport, ModelPrice, SessionSummary } from '../records';
+import type { ListingSince, TranscriptChange } from '../history/transcriptBackend';
 import { fakeAnalyser, fakeHistory, transcriptText } from '../testing/fakeHistory';
 import { fakeFiles, fakeLiveEngine, line } from '../testing/fakeLive';
 import { memoryStorage, row, stubEngine } from '../testing/fakeSettingsStore';
@@ -151,18 +151,18 @@ describe('frame model', () => {
   it('shows only the latest scan when scans overlap, loading until none runs', async () => {
     const { history, model } = setup();
     history.write('p', 'a', transcriptText(100));
-    const listings: Array<(listing: TranscriptInfo[]) => void> = [];
-    const realListing = history.listTranscripts;
-    history.listTranscripts = () => new Promise((resolve) => listings.push(resolve));
+    const listings: Array<(listing: ListingSince) => void> = [];
+    const realListing = history.listTranscriptsSince;
+    history.listTranscriptsSince = () => new Promise((resolve) => listings.push(resolve));
 
     const first = model.rescan();
     const second = model.rescan();
-    const [entry] = await realListing();
-    listings[1]([entry]);
+    await vi.waitFor(() => expect(listings).toHaveLength(2));
+    listings[1](await realListing(''));
     await second;
     expect([ids(model), model.loading.value]).toEqual([['a'], true]);
 
-    listings[0]([]);
+    listings[0]({ digest: '[]', entries: [] });
     await first;
     expect([ids(model), model.loading.value]).toEqual([['a'], false]);
   });

@@ -157,7 +157,7 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
     const models = settings.value.models.map((row) => ({ ...row }));
     const { coachConfig } = deps.engine;
     const started = performance.now();
-    const scanner = new HistoryScanner(deps.backend, deps.cache, models, coachConfig, deps.engine);
+    const scanner = new HistoryScanner(deps.backend, deps.cache, models, coachConfig, deps.engine, deps.storage);
     let count: ScanCount = { done: 0, total: 0 };
     let revealed = false;
     progress.value = null;

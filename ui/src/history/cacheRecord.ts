@@ -15,7 +15,15 @@ export interface CacheRecord {
 export interface HistoryRecord {
   analysisKey: string;
   summaries: SessionSummary[];
+  /**
+   * The digest of the listing the summaries were made from, when they stand for every file of
+   * it: a start whose listing has this digest is served by the record alone.
+   */
+  listingDigest?: string;
 }
+
+/** The local-storage key of the listing digest the history record was last written with. */
+export const LISTING_DIGEST_KEY = 'tallywise:listing-digest';
 
 export function recordKey(path: string): string {
   return `s:${path}`;
@@ -48,15 +56,15 @@ export function isWellFormedRecord(value: unknown): value is CacheRecord {
 }
 
 /**
- * The summaries of a stored history record by path, or none when the value is not such a
- * record or was built under another analysis key. A malformed summary is left out, so its
- * file falls back to its own record.
+ * A stored history record built under `analysisKey`, or undefined for any other value. A
+ * malformed summary is left out, so its file falls back to its own record, and so is the
+ * listing digest, since the summaries no longer stand for the whole listing.
  */
-export function historySummaries(value: unknown, analysisKey: string): Map<string, SessionSummary> {
-  const byPath = new Map<string, SessionSummary>();
-  if (!isObject(value) || value.analysisKey !== analysisKey || !Array.isArray(value.summaries)) return byPath;
-  for (const summary of value.summaries) {
-    if (isWellFormedSummary(summary) && typeof summary.path === 'string') byPath.set(summary.path, summary);
-  }
-  return byPath;
+export function readHistoryRecord(value: unknown, analysisKey: string): HistoryRecord | undefined {
+  if (!isObject(value) || value.analysisKey !== analysisKey || !Array.isArray(value.summaries)) return undefined;
+  const summaries = value.summaries.filter(
+    (summary: unknown): summary is SessionSummary => isWellFormedSummary(summary) && typeof summary.path === 'string',
+  );
+  const whole = summaries.length === value.summaries.length && typeof value.listingDigest === 'string';
+  return { analysisKey, summaries, ...(whole ? { listingDigest: value.listingDigest as string } : {}) };
 }

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { IDBFactory } from 'fake-indexeddb';
 import type { CoachConfig, ModelPrice } from '../records';
 import { fakeAnalyser, fakeHistory, summaryFixture, transcriptText } from '../testing/fakeHistory';
+import { memoryStorage } from '../testing/fakeSettingsStore';
 import { createAnalysisCache, type AnalysisCache } from './analysisCache';
 import { HISTORY_KEY, recordKey, type CacheRecord, type HistoryRecord } from './cacheRecord';
 import { HistoryScanner } from './historyScanner';
@@ -22,13 +23,16 @@ const row: ModelPrice = {
 function setup() {
   const history = fakeHistory();
   const kv = createAnalysisCache(new IDBFactory());
+  const hints = memoryStorage();
+  const newScanner = (store: AnalysisCache = kv, models: ModelPrice[] = [row], backend: TranscriptBackend = history) =>
+    new HistoryScanner(backend, store, models, config, fakeAnalyser, hints);
   const scan = async (models: ModelPrice[] = [row], store: AnalysisCache = kv) => {
-    const scanner = new HistoryScanner(history, store, models, config, fakeAnalyser);
+    const scanner = newScanner(store, models);
     const found = await scanner.loadAll();
     await scanner.store();
     return found;
   };
-  return { history, kv, scan };
+  return { history, kv, newScanner, scan };
 }
 
 describe('HistoryScanner.loadAll', () => {
@@ -111,7 +115,7 @@ describe('HistoryScanner.loadAll', () => {
   });
 
   it('leaves out a file it cannot read and names it with the reason, keeping the others', async () => {
-    const { history, kv } = setup();
+    const { history, kv, newScanner } = setup();
     history.write('p', 'a', transcriptText(100));
     const refused = history.write('p', 'b', transcriptText(200));
     history.refuse(refused, 'path is outside the Claude projects directory');
@@ -119,7 +123,7 @@ describe('HistoryScanner.loadAll', () => {
     history.refuse(missing, 'path not found: No such file or directory');
     const last = history.write('p', 'd', transcriptText(400));
 
-    const scanner = new HistoryScanner(history, kv, [row], config, fakeAnalyser);
+    const scanner = newScanner();
     expect((await scanner.loadAll()).map((s) => s.sessionId)).toEqual(['a', 'd']);
     expect(scanner.skipped).toEqual([
       { path: refused, reason: 'path is outside the Claude projects directory' },
@@ -128,10 +132,16 @@ describe('HistoryScanner.loadAll', () => {
     await scanner.store();
     expect(await kv.get(recordKey(last))).toBeDefined();
     expect(await kv.get(recordKey(refused))).toBeUndefined();
+
+    // The next scan tries them again, so their listing crosses again.
+    const again = newScanner();
+    await again.loadAll();
+    expect(again.skipped.map((file) => file.path)).toEqual([refused, missing]);
+    expect(history.listings).toEqual(['entries', 'entries']);
   });
 
-  it('serves an unchanged history from its one history record, reads per-file records only for the rest, and writes only when told', async () => {
-    const { history, kv, scan } = setup();
+  it('serves an unchanged history from its one history record without the listing, reads per-file records only for the rest, and writes only when told', async () => {
+    const { history, kv, newScanner, scan } = setup();
     history.write('p', 'a', transcriptText(100));
     await scan();
     history.write('p', 'b', transcriptText(200));
@@ -144,7 +154,7 @@ describe('HistoryScanner.loadAll', () => {
       setMany: (entries) => (calls.push(`setMany ${entries.length}`), kv.setMany(entries)),
     };
     const progress: number[][] = [];
-    const scanner = () => new HistoryScanner(history, counted, [row], config, fakeAnalyser);
+    const scanner = () => newScanner(counted);
 
     const first = scanner();
     const summaries = await first.loadAll((done, total) => progress.push([done, total]));
@@ -161,16 +171,21 @@ describe('HistoryScanner.loadAll', () => {
     await second.store();
     expect(calls).toEqual([`get ${HISTORY_KEY}`]);
     expect(history.batches).toEqual([1, 2]);
+    expect(history.listings).toEqual(['entries', 'entries', 'unchanged']);
   });
 
   it.each([
     ['is missing', async (kv: AnalysisCache) => kv.set(HISTORY_KEY, undefined)],
     ['is foreign', async (kv: AnalysisCache) => kv.set(HISTORY_KEY, { analysisKey: 'other', summaries: 'no' })],
     ['lacks a file', async (kv: AnalysisCache) => {
-      const held = (await kv.get(HISTORY_KEY)) as HistoryRecord;
-      await kv.set(HISTORY_KEY, { ...held, summaries: held.summaries.slice(1) });
+      const { analysisKey, summaries } = (await kv.get(HISTORY_KEY)) as HistoryRecord;
+      await kv.set(HISTORY_KEY, { analysisKey, summaries: summaries.slice(1) });
     }],
-  ])('serves the files from their own records when the history record %s, and rewrites it', async (_, damage) => {
+    ['was made from another listing', async (kv: AnalysisCache) => {
+      const held = (await kv.get(HISTORY_KEY)) as HistoryRecord;
+      await kv.set(HISTORY_KEY, { ...held, listingDigest: 'another' });
+    }],
+  ])('lists in full and serves the files from the store when the history record %s, and rewrites it', async (_, damage) => {
     const { history, kv, scan } = setup();
     history.write('p', 'a', transcriptText(100));
     history.write('p', 'b', transcriptText(200));
@@ -179,18 +194,20 @@ describe('HistoryScanner.loadAll', () => {
 
     expect(await scan()).toEqual(first);
     expect(history.analysed).toHaveLength(2);
-    expect(await kv.get(HISTORY_KEY)).toEqual({ analysisKey: JSON.stringify({ models: [row], config }), summaries: first });
+    expect(history.listings).toEqual(['entries', 'unchanged', 'entries']);
+    const { digest: listingDigest } = await history.listTranscriptsSince('');
+    expect(await kv.get(HISTORY_KEY)).toEqual({ analysisKey: JSON.stringify({ models: [row], config }), summaries: first, listingDigest });
   });
 
   it('fails with the failed analysis and keeps the records of the batches before it', async () => {
-    const { history, kv } = setup();
+    const { history, kv, newScanner } = setup();
     const paths = Array.from({ length: 300 }, (_, i) => history.write('p', `s${i}`, transcriptText(i)));
     const failing: TranscriptBackend = {
       ...history,
       summarizeTranscripts: (entries, models, cfg) =>
         history.batches.length === 1 ? Promise.reject(new Error('the host went away')) : history.summarizeTranscripts(entries, models, cfg),
     };
-    const scanner = new HistoryScanner(failing, kv, [row], config, fakeAnalyser);
+    const scanner = newScanner(kv, [row], failing);
     await expect(scanner.loadAll()).rejects.toThrow('the host went away');
     expect(history.batches).toEqual([256]);
     await scanner.store();

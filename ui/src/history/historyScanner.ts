@@ -1,7 +1,16 @@
 import type { Engine } from '../wasm/engine';
 import type { CoachConfig, ModelPrice, SessionSummary, TranscriptInfo } from '../records';
 import type { AnalysisCache } from './analysisCache';
-import { HISTORY_KEY, historySummaries, isWellFormedRecord, recordKey, type CacheRecord, type HistoryRecord } from './cacheRecord';
+import { readStored, type KeyValueStorage } from '../settings/storage';
+import {
+  HISTORY_KEY,
+  isWellFormedRecord,
+  LISTING_DIGEST_KEY,
+  readHistoryRecord,
+  recordKey,
+  type CacheRecord,
+  type HistoryRecord,
+} from './cacheRecord';
 import type { TranscriptBackend } from './transcriptBackend';
 
 /** The analysis the scan asks of the page's engine: the key its records are stored under. */
@@ -54,6 +63,14 @@ function describes(summary: SessionSummary, entry: TranscriptInfo): boolean {
   return summary.fileSize === entry.size && summary.mtimeMs === entry.mtimeMs;
 }
 
+/** What a scan found that the store lacks. */
+interface Unstored {
+  history?: HistoryRecord;
+  /** The listing digest to remember in local storage, once the history record is written. */
+  digest?: string;
+  batches: [string, CacheRecord][][];
+}
+
 /**
  * One scan of the whole history under one model list. Files whose stored summary still
  * matches are served from the store; the host analyses the others where they lie, and their
@@ -65,7 +82,7 @@ export class HistoryScanner {
   /** The files loadAll left out, in listing order. */
   skipped: SkippedFile[] = [];
   /** What loadAll found that the store lacks, kept for store(). */
-  private unstored: { history?: HistoryRecord; batches: [string, CacheRecord][][] } = { batches: [] };
+  private unstored: Unstored = { batches: [] };
 
   constructor(
     private readonly backend: TranscriptBackend,
@@ -73,6 +90,8 @@ export class HistoryScanner {
     private readonly models: readonly ModelPrice[],
     private readonly config: CoachConfig,
     private readonly analyser: TranscriptAnalyser,
+    /** Local storage, which remembers the digest of the listing behind the history record. */
+    private readonly hints: KeyValueStorage,
   ) {}
 
   /**
@@ -83,23 +102,37 @@ export class HistoryScanner {
    * call fails the scan.
    *
    * The store is read in two steps: first the history record, which serves an unchanged
-   * history in one read, then the per-file records of the files it does not serve. Nothing is
-   * written here: store() does that.
+   * history in one read, then the per-file records of the files it does not serve. A history
+   * whose listing is the one the record was made from is served without the listing crossing
+   * from the host. Nothing is written here: store() does that.
    */
   async loadAll(onProgress: ScanProgress = () => {}): Promise<SessionSummary[]> {
-    // The store opens and yields the history record while the host lists the files.
+    // The store opens and yields the history record while the host lists the files; the host
+    // leaves the listing out when its digest is the one remembered with the record.
     const held = this.kv.get(HISTORY_KEY).catch(() => undefined);
-    const listing = await this.backend.listTranscripts();
-    if (listing.length === 0) return [];
+    const hint = readStored(this.hints, LISTING_DIGEST_KEY) ?? '';
+    let listed = await this.backend.listTranscriptsSince(hint);
     const analysisKey = this.analyser.analysisKey(this.models, this.config);
+    const record = readHistoryRecord(await held, analysisKey);
+    if (listed.entries === undefined) {
+      if (record !== undefined && record.listingDigest === listed.digest) {
+        const files = record.summaries.length;
+        this.tally = { files, bytes: record.summaries.reduce((sum, summary) => sum + summary.fileSize, 0), hits: files };
+        onProgress(files, files);
+        return record.summaries;
+      }
+      // The record is not the one the digest was remembered with.
+      listed = await this.backend.listTranscriptsSince('');
+    }
+    const listing = listed.entries ?? [];
+    if (listing.length === 0) return [];
     const keys = listing.map((entry) => recordKey(entry.path));
-    const known = historySummaries(await held, analysisKey);
+    const known = new Map((record?.summaries ?? []).map((summary) => [summary.path, summary]));
     const summaries: (SessionSummary | undefined)[] = listing.map((entry) => {
       const summary = known.get(entry.path);
       return summary !== undefined && describes(summary, entry) ? summary : undefined;
     });
     const unserved = listing.flatMap((_, i) => (summaries[i] === undefined ? [i] : []));
-    const servedWhole = unserved.length === 0 && known.size === listing.length;
     if (unserved.length > 0) {
       const stored: unknown[] = await this.kv.getMany(unserved.map((i) => keys[i])).catch(() => []);
       unserved.forEach((i, j) => {
@@ -150,7 +183,11 @@ export class HistoryScanner {
       onProgress(done, listing.length);
     }
     const found = summaries.filter((summary): summary is SessionSummary => summary !== undefined);
-    if (!servedWhole) this.unstored.history = { analysisKey, summaries: found };
+    // A left-out file is tried again by the next scan, so its listing must then cross.
+    const digest = this.skipped.length === 0 ? listed.digest : undefined;
+    const recordHolds = unserved.length === 0 && known.size === listing.length && record?.listingDigest === digest;
+    if (!recordHolds) this.unstored.history = { analysisKey, summaries: found, ...(digest !== undefined ? { listingDigest: digest } : {}) };
+    if ((digest ?? '') !== hint) this.unstored.digest = digest ?? '';
     return found;
   }
 
@@ -164,10 +201,17 @@ export class HistoryScanner {
    * times slower than one large one, and its work would otherwise delay the result.
    */
   async store(): Promise<void> {
-    const { history, batches } = this.unstored;
+    const { history, digest, batches } = this.unstored;
     this.unstored = { batches: [] };
     // First, so that a start right after this one finds the whole history in one read.
-    if (history !== undefined) await this.kv.set(HISTORY_KEY, history).catch(() => {});
+    const written = history === undefined || (await this.kv.set(HISTORY_KEY, history).then(() => true, () => false));
+    if (digest !== undefined && written) {
+      try {
+        this.hints.setItem(LISTING_DIGEST_KEY, digest);
+      } catch {
+        // A full or disabled local storage only costs the next start the listing.
+      }
+    }
     await Promise.all(batches.map((records) => this.kv.setMany(records).catch(() => {})));
   }
 }

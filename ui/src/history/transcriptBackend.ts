@@ -7,9 +7,22 @@ export interface TranscriptChange {
   size: number;
 }
 
+/** A listing as list_transcripts_since answers it: `entries` is left out when `digest` was given. */
+export interface ListingSince {
+  /** Equal for equal listings only. */
+  digest: string;
+  entries?: TranscriptInfo[];
+}
+
 /** The page's view of the host's transcript commands; it keeps no state of its own. */
 export interface TranscriptBackend {
   listTranscripts(): Promise<TranscriptInfo[]>;
+  /**
+   * The listing listTranscripts would give with its digest, without the entries when the
+   * digest is `digest`: what was made of a listing, kept with its digest, is then known to
+   * hold without the listing crossing from the host.
+   */
+  listTranscriptsSince(digest: string): Promise<ListingSince>;
   /** The file's text from the byte `offset` to its end; rejects with the host's error text. */
   readFrom(path: string, offset: number): Promise<ReadChunk>;
   /**
@@ -37,6 +50,7 @@ export interface TranscriptBackend {
 export function createTranscriptBackend(): TranscriptBackend {
   return {
     listTranscripts: () => invoke<TranscriptInfo[]>('list_transcripts'),
+    listTranscriptsSince: (digest) => invoke<ListingSince>('list_transcripts_since', { digest }),
     readFrom: (path, offset) => invoke<ReadChunk>('read_from', { path, offset }),
     summarizeTranscripts: (entries, models, config) =>
       invoke<(SessionSummary | string)[]>('summarize_transcripts', { entries, models, config }),

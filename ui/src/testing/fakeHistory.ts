@@ -55,6 +55,8 @@ export interface FakeHistory extends TranscriptBackend {
   readonly analysed: string[];
   /** The entry count of each summarize_transcripts call so far. */
   readonly batches: number[];
+  /** Per list_transcripts_since call so far: whether the entries crossed or were left out. */
+  readonly listings: ('entries' | 'unchanged')[];
 }
 
 export function fakeHistory(): FakeHistory {
@@ -63,11 +65,14 @@ export function fakeHistory(): FakeHistory {
   const reads: string[] = [];
   const analysed: string[] = [];
   const batches: number[] = [];
+  const listings: ('entries' | 'unchanged')[] = [];
   const utf8 = new TextEncoder();
+  const listed = () => [...files.values()].map((file) => ({ ...file.info }));
   return {
     reads,
     analysed,
     batches,
+    listings,
     write(project, sessionId, content, mtimeMs = 1_000) {
       const path = `/home/u/.claude/projects/${project}/${sessionId}.jsonl`;
       files.set(path, { info: { path, project, sessionId, size: utf8.encode(content).length, mtimeMs }, content });
@@ -77,7 +82,14 @@ export function fakeHistory(): FakeHistory {
       refusals.set(path, text);
     },
     async listTranscripts() {
-      return [...files.values()].map((file) => ({ ...file.info }));
+      return listed();
+    },
+    async listTranscriptsSince(digest) {
+      // The host digests the listing's text; here the text stands for its digest.
+      const entries = listed();
+      const text = JSON.stringify(entries);
+      listings.push(text === digest ? 'unchanged' : 'entries');
+      return text === digest ? { digest } : { digest: text, entries };
     },
     async readFrom(path, offset): Promise<ReadChunk> {
       reads.push(`${path}@${offset}`);

@@ -82,6 +82,7 @@ export function fakeFiles() {
     },
     backend: {
       listTranscripts: async () => [],
+      listTranscriptsSince: async () => ({ digest: '[]', entries: [] }),
       async readFrom(path: string, offset: number): Promise<ReadChunk> {
         reads.push(`${path}@${offset}`);
         const bytes = files.get(path);
