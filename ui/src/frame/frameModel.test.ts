@@ -25,6 +25,7 @@ function fakeCoaching(): FrameCoaching {
       hygiene: 87,
     })),
     gradeText: (score) => (score === null ? '—' : 'B'),
+    warmUp: vi.fn(),
   };
 }
 
@@ -104,6 +105,25 @@ describe('frame model', () => {
     expect(shown.map(([files]) => files)).toEqual([1]);
     await shown[0][1];
     expect(await deps.cache.get(`s:${path}`)).toBeDefined();
+  });
+
+  it('warms the engine up once, and only for a scan the host analyses', async () => {
+    const cache = createAnalysisCache(new IDBFactory());
+    const earlier = setup({ cache });
+    earlier.history.write('p', 'a', transcriptText(100));
+    await earlier.model.rescan();
+    await vi.waitFor(async () => expect(await cache.get(`s:${earlier.history.analysed[0]}`)).toBeDefined());
+
+    const coaching = fakeCoaching();
+    const { model } = setup({ cache, backend: earlier.history, coaching });
+    await model.rescan();
+    expect(earlier.history.analysed).toHaveLength(1);
+    earlier.history.write('p', 'b', transcriptText(200));
+    await model.rescan();
+    earlier.history.write('p', 'c', transcriptText(300));
+    await model.rescan();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(coaching.warmUp).toHaveBeenCalledTimes(1);
   });
 
   it('scans again under the changed settings when a view saves them', async () => {

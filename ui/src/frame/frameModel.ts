@@ -24,7 +24,7 @@ import type { ViewKey } from './tabs';
 export type FrameEngine = Pick<Engine, 'coachConfig' | 'analysisKey' | 'openTranscript'> & ModelListEngine;
 
 /** The coaching the frame runs over each successful scan. */
-export type FrameCoaching = Pick<Coaching, 'historyReport' | 'gradeText'>;
+export type FrameCoaching = Pick<Coaching, 'historyReport' | 'gradeText' | 'warmUp'>;
 
 /** How far the running scan is, in files. */
 export interface ScanCount {
@@ -145,6 +145,15 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
   // what is shown, and the loading panel stays until none is running.
   let scansRunning = 0;
   let latestScan = 0;
+  let warmedUp = false;
+
+  // While the host analyses, a made-up coached history makes the JavaScript engine compile what
+  // the scan's own report will run; a scan the store serves whole has no time to spare for it.
+  function warmUpWhileAnalysing(done: number, total: number): void {
+    if (warmedUp || done === total) return;
+    warmedUp = true;
+    setTimeout(() => deps.coaching.warmUp(deps.now()), 0);
+  }
 
   async function rescan(): Promise<void> {
     const scan = ++latestScan;
@@ -168,6 +177,7 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
     let shown = false;
     try {
       const all = await scanner.loadAll((done, total) => {
+        warmUpWhileAnalysing(done, total);
         count = { done, total };
         if (revealed && scan === latestScan) progress.value = count;
       });

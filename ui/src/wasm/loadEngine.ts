@@ -18,11 +18,7 @@ export async function loadEngine(url = '/engine.wasm'): Promise<EngineModule> {
     if (!reply.ok) throw new Error(`could not load ${url}: HTTP ${reply.status}`);
     return reply;
   });
-  const loaded = engineFromModule(await WebAssembly.compileStreaming(response));
-  // Once the caller has started its work (the first scan, which then waits on the host), a
-  // made-up coached history makes the engine compile what the scan's own report will run.
-  setTimeout(() => loaded.coaching.warmUp(Date.now()), 0);
-  return loaded;
+  return engineFromModule(await WebAssembly.compileStreaming(response));
 }
 
 /** Builds both facades from the bytes of engine.wasm (under Node: build/wasm/engine.wasm). */
