@@ -14,6 +14,7 @@
 #include "live_session.h"
 #include "live_signals.h"
 #include "record_json.h"
+#include "session_figures.h"
 #include "week_usage.h"
 
 namespace tallywise {
@@ -81,6 +82,24 @@ void visitMembers(R& s, Visit&& visit) {
   visit("path", s.path);
   visit("score", s.score);
   visit("grade", s.grade);
+}
+
+template <class R, class Visit>
+  requires std::same_as<std::remove_const_t<R>, SessionFigures>
+void visitMembers(R& s, Visit&& visit) {
+  visit("endTs", s.endTs);
+  visit("totalTokens", s.totalTokens);
+  visit("estCostUsd", s.estCostUsd);
+  visit("score", s.score);
+}
+
+template <class R, class Visit>
+  requires std::same_as<std::remove_const_t<R>, HistoryFigures>
+void visitMembers(R& f, Visit&& visit) {
+  visit("hygiene", f.hygiene);
+  visit("weekTotals", f.weekTotals);
+  visit("weekChange", f.weekChange);
+  visit("daily", f.daily);
 }
 
 template <class R, class Visit>

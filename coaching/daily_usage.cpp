@@ -24,10 +24,10 @@ std::int64_t dateKey(const LocalDateTime& t) {
 
 }  // namespace
 
-std::vector<UsagePoint> usagePoints(std::span<const SessionSummary> sessions) {
+std::vector<UsagePoint> usagePoints(std::span<const SessionFigures> sessions) {
   std::vector<UsagePoint> points;
   points.reserve(sessions.size());
-  for (const SessionSummary& session : sessions)
+  for (const SessionFigures& session : sessions)
     points.push_back({session.endTs, session.totalTokens});
   return points;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "records.h"
+#include "session_figures.h"
 
 namespace tallywise {
 
@@ -31,7 +31,7 @@ struct DailyUsage {
 };
 
 // One point per session, in session order.
-[[nodiscard]] std::vector<UsagePoint> usagePoints(std::span<const SessionSummary> sessions);
+[[nodiscard]] std::vector<UsagePoint> usagePoints(std::span<const SessionFigures> sessions);
 
 // Entry i (0 = oldest) is the local date of now - (29 - i) days; each sums the points whose ts
 // falls on that local date (local_calendar.h decides dates). Points on other dates are ignored.

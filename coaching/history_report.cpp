@@ -21,6 +21,16 @@ std::vector<std::size_t> historyOrder(std::span<const SessionSummary> summaries)
   return order;
 }
 
+HistoryFigures historyFigures(std::span<const SessionFigures> sessions, const CoachConfig& config,
+                              std::int64_t now) {
+  HistoryFigures figures;
+  figures.hygiene = hygieneScore(sessions, config, now);
+  figures.weekTotals = weekTotals(sessions, now);
+  figures.weekChange = weekChangeText(figures.weekTotals);
+  figures.daily = dailyUsageSeries(usagePoints(sessions), now);
+  return figures;
+}
+
 HistoryReport historyReport(std::vector<SessionSummary> summaries, const CoachConfig& config,
                             std::int64_t now) {
   HistoryReport report;
@@ -29,15 +39,19 @@ HistoryReport historyReport(std::vector<SessionSummary> summaries, const CoachCo
   for (const std::size_t i : order) report.sessions.push_back(std::move(summaries[i]));
   const CoachContext context{report.sessions, config};
   report.findings = collectFindings(context);
-  report.hygiene = hygieneScore(context, now);
   report.scores.reserve(report.sessions.size());
+  std::vector<SessionFigures> sessionsFigures;
+  sessionsFigures.reserve(report.sessions.size());
   for (const SessionSummary& session : report.sessions) {
     const std::optional<int> score = sessionScore(session, context);
     report.scores.push_back({session.path, score, std::string(gradeText(score))});
+    sessionsFigures.push_back(sessionFigures(session, score));
   }
-  report.weekTotals = weekTotals(report.sessions, now);
-  report.weekChange = weekChangeText(report.weekTotals);
-  report.daily = dailyUsageSeries(usagePoints(report.sessions), now);
+  HistoryFigures figures = historyFigures(sessionsFigures, config, now);
+  report.hygiene = figures.hygiene;
+  report.weekTotals = figures.weekTotals;
+  report.weekChange = std::move(figures.weekChange);
+  report.daily = std::move(figures.daily);
   return report;
 }
 

@@ -14,6 +14,7 @@
 #include "daily_usage.h"
 #include "finding.h"
 #include "records.h"
+#include "session_figures.h"
 #include "week_usage.h"
 
 namespace tallywise {
@@ -25,6 +26,17 @@ struct SessionScore {
   std::string grade;         // "A" to "F", or "—" without a score
 
   friend bool operator==(const SessionScore&, const SessionScore&) = default;
+};
+
+// The report's figures that depend on the clock; the rest of a report depends only on the
+// summaries and the CoachConfig.
+struct HistoryFigures {
+  std::optional<int> hygiene;  // the recency-weighted score, nullopt when nothing weighs
+  WeekTotals weekTotals;
+  std::string weekChange;  // "▲ 20% vs last week", ... or "first week of data"
+  DailyUsage daily;        // the last 30 local days
+
+  friend bool operator==(const HistoryFigures&, const HistoryFigures&) = default;
 };
 
 struct HistoryReport {
@@ -44,10 +56,16 @@ struct HistoryReport {
 // O(n log n).
 [[nodiscard]] std::vector<std::size_t> historyOrder(std::span<const SessionSummary> summaries);
 
+// The clock-dependent figures of a report's sessions (in report order, each with its score) at
+// now, in ms since the Unix epoch: equal to the report's own, bit for bit, so a report kept
+// from an earlier now can have its figures made again from four numbers per session. Local
+// dates follow the local-calendar seam. Linear in the sessions.
+[[nodiscard]] HistoryFigures historyFigures(std::span<const SessionFigures> sessions,
+                                            const CoachConfig& config, std::int64_t now);
+
 // The report of a scan's summaries (in listing order) at now, in ms since the Unix epoch: the
-// sessions in historyOrder, then the findings, scores, hygiene, week and daily figures over
-// them; local dates follow the local-calendar seam. Linear in the sessions times the rules,
-// plus the sort.
+// sessions in historyOrder, then the findings and scores over them, and their historyFigures.
+// Linear in the sessions times the rules, plus the sort.
 [[nodiscard]] HistoryReport historyReport(std::vector<SessionSummary> summaries,
                                           const CoachConfig& config, std::int64_t now);
 

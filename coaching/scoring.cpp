@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "number_text.h"
 
@@ -44,21 +45,30 @@ std::string_view gradeText(std::optional<int> score) {
   return score ? gradeLetter(*score) : "\u2014";
 }
 
-std::optional<int> hygieneScore(const CoachContext& context, std::int64_t now, RuleList rules) {
-  const double halfLifeMs = context.config.recencyHalfLifeDays * kMsPerDay;
+std::optional<int> hygieneScore(std::span<const SessionFigures> sessions,
+                                const CoachConfig& config, std::int64_t now) {
+  const double halfLifeMs = config.recencyHalfLifeDays * kMsPerDay;
   double weightedSum = 0;
   double weightTotal = 0;
-  for (const SessionSummary& session : context.sessions) {
-    const auto score = sessionScore(session, context, rules);
-    if (!score) continue;
+  for (const SessionFigures& session : sessions) {
+    if (!session.score) continue;
     const double ageMs = static_cast<double>(std::max<std::int64_t>(0, now - session.endTs));
     // Never cut off: very old sessions fade until the weight underflows to 0.
     const double weight = std::pow(0.5, ageMs / halfLifeMs);
-    weightedSum += *score * weight;
+    weightedSum += *session.score * weight;
     weightTotal += weight;
   }
   if (weightTotal == 0) return std::nullopt;
   return static_cast<int>(roundHalfUp(weightedSum / weightTotal));
+}
+
+std::optional<int> hygieneScore(const CoachContext& context, std::int64_t now, RuleList rules) {
+  std::vector<SessionFigures> figures;
+  figures.reserve(context.sessions.size());
+  for (const SessionSummary& session : context.sessions) {
+    figures.push_back(sessionFigures(session, sessionScore(session, context, rules)));
+  }
+  return hygieneScore(figures, context.config, now);
 }
 
 }  // namespace tallywise

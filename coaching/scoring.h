@@ -3,9 +3,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "coach_rule.h"
+#include "session_figures.h"
 
 namespace tallywise {
 
@@ -22,9 +24,14 @@ namespace tallywise {
 [[nodiscard]] std::string_view gradeText(std::optional<int> score);
 
 // The mean of the sessions' scores, each weighted by 0.5 ^ (age / half-life) where age is how
-// long ago the session ended (at least 0), rounded; nullopt when no weight is left (an empty
-// history, or only sessions without turns, whose endTs 0 weighs nothing). now is ms since the
-// Unix epoch. Linear in the sessions times the rules.
+// long ago the session ended (at least 0), rounded; sessions without a score are left out;
+// nullopt when no weight is left (an empty history, or only sessions without turns, whose
+// endTs 0 weighs nothing). now is ms since the Unix epoch. Linear in the sessions.
+[[nodiscard]] std::optional<int> hygieneScore(std::span<const SessionFigures> sessions,
+                                              const CoachConfig& config, std::int64_t now);
+
+// The same over the context's sessions, each scored by sessionScore with the rules. Linear in
+// the sessions times the rules.
 [[nodiscard]] std::optional<int> hygieneScore(const CoachContext& context, std::int64_t now,
                                               RuleList rules = ruleRegistry());
 

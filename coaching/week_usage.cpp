@@ -10,9 +10,9 @@ namespace {
 constexpr std::int64_t kWeekMs = 604'800'000;
 }  // namespace
 
-WeekTotals weekTotals(std::span<const SessionSummary> sessions, std::int64_t now) {
+WeekTotals weekTotals(std::span<const SessionFigures> sessions, std::int64_t now) {
   WeekTotals totals;
-  for (const SessionSummary& session : sessions) {
+  for (const SessionFigures& session : sessions) {
     const std::int64_t age = now - session.endTs;  // negative for an end in the future
     if (age < kWeekMs) {
       totals.thisWeekTokens += session.totalTokens;

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "records.h"
+#include "session_figures.h"
 
 namespace tallywise {
 
@@ -20,7 +20,7 @@ struct WeekTotals {
 
 // This week: sessions that ended less than 7 days before now, or after now. Last week: those
 // that ended 7 days ago or more but less than 14.
-[[nodiscard]] WeekTotals weekTotals(std::span<const SessionSummary> sessions, std::int64_t now);
+[[nodiscard]] WeekTotals weekTotals(std::span<const SessionFigures> sessions, std::int64_t now);
 
 // "▲ 20% vs last week" / "▼ 12% vs last week", or "first week of data" while last week has no
 // tokens.

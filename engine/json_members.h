@@ -124,6 +124,13 @@ bool readValue(JsonCursor& c, int depth, Int& out) {
   return true;
 }
 
+// A number, or null (or a value of another type) for a missing one.
+template <std::integral Int>
+  requires(!std::same_as<Int, bool>)
+bool readValue(JsonCursor& c, int depth, std::optional<Int>& out) {
+  return c.atNumber() ? readValue(c, depth, out.emplace()) : c.skipValue(depth);
+}
+
 inline bool readValue(JsonCursor& c, int depth, bool& out) {
   if (c.at('t') || c.at('f')) {
     out = c.at('t');

@@ -1,5 +1,5 @@
-// The coaching exports: the rules, the coached history, a grade's text, the waste estimate,
-// and a live session with its signals.
+// The coaching exports: the rules, the coached history and its clock-dependent figures, a
+// grade's text, the waste estimate, and a live session with its signals.
 //
 // Numbers come first (times as ms since the Unix epoch, sizes in bytes), then the texts and
 // records as the page's JSON (a list of SessionSummary, a LiveSession, a model list, the
@@ -71,6 +71,23 @@ std::int32_t tw_history_report(double now, const char* sessions, std::size_t ses
   const std::vector<std::size_t> order = historyOrder(list.value());
   const HistoryReport report = historyReport(std::move(list).value(), thresholds.value(), at);
   return wasm::succeed(withOrderForSessions(report, order));
+}
+
+// The clock-dependent figures of a coached history at now ({"hygiene","weekTotals",
+// "weekChange","daily"}, as the report writes them), from four numbers per session:
+// [{"endTs","totalTokens","estCostUsd","score"}], in report order. A page that kept a report
+// made at an earlier now asks for these instead of the whole report again.
+TW_EXPORT("tw_history_figures")
+std::int32_t tw_history_figures(double now, const char* figures, std::size_t figuresSize,
+                                const char* config, std::size_t configSize) {
+  Result<std::vector<SessionFigures>> list =
+      wasm::readInput(figures, figuresSize, "figures", readRecordList<SessionFigures>);
+  if (!list.ok()) return wasm::fail(list.error());
+  Result<CoachConfig> thresholds =
+      wasm::readInput(config, configSize, "coach config", readRecord<CoachConfig>);
+  if (!thresholds.ok()) return wasm::fail(thresholds.error());
+  return wasm::succeed(
+      toJson(historyFigures(list.value(), thresholds.value(), wholeNumber<std::int64_t>(now))));
 }
 
 namespace {

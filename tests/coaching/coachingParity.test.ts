@@ -7,11 +7,12 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { beforeAll, describe, expect, it } from 'vitest';
 import type { HistoryReport, SessionSummary } from '../../ui/src/records';
+import { Bridge } from '../../ui/src/wasm/bridge';
 import type { Coaching } from '../../ui/src/wasm/coaching';
 import type { Engine } from '../../ui/src/wasm/engine';
 import { engineFromBytes } from '../../ui/src/wasm/loadEngine';
 import { wasmFile } from '../engine/nativeTool';
-import { MINUTE, NOW, nativeReport, Transcript, writeHistory } from './claudeTranscript';
+import { DAY, MINUTE, NOW, nativeReport, Transcript, writeHistory } from './claudeTranscript';
 
 let engine: Engine;
 let coaching: Coaching;
@@ -30,6 +31,46 @@ function expectHistoryParity(root: string): void {
   expect(JSON.stringify(report)).toBe(nativeText);
   // The sessions are the summaries passed, not copies read back.
   expect(report.sessions.every((s) => scanned.includes(s))).toBe(true);
+  expectFiguresParity(scanned);
+}
+
+// Clocks a kept report meets later: the same moment, hours and weeks on, and one set back.
+const LATER = [0, 11 * 60 * MINUTE, 6 * DAY, 8 * DAY, 40 * DAY, -2 * DAY];
+
+/** A report's figures made again at other nows from its sessions and scores equal the report's own. */
+function expectFiguresParity(summaries: readonly SessionSummary[]): void {
+  const { sessions, scores } = coaching.historyReport(summaries, engine.coachConfig, NOW);
+  for (const later of LATER) {
+    const { hygiene, weekTotals, weekChange, daily } = coaching.historyReport(summaries, engine.coachConfig, NOW + later);
+    expect(coaching.historyFigures(sessions, scores, engine.coachConfig, NOW + later)).toEqual({
+      hygiene,
+      weekTotals,
+      weekChange,
+      daily,
+    });
+  }
+}
+
+/** Made-up summaries on a base one: ends spread over two months around NOW, scores of every kind. */
+function generatedSummaries(base: SessionSummary, count: number): SessionSummary[] {
+  return Array.from({ length: count }, (_, i) => {
+    const endTs = i % 17 === 0 ? 0 : NOW - (i * 7919 * MINUTE) % (60 * DAY) + 3 * DAY;
+    return {
+      ...base,
+      path: `/generated/${i}.jsonl`,
+      sessionId: `generated-${i}`,
+      project: `p${i % 5}`,
+      startTs: endTs - (i % 9) * 40 * MINUTE,
+      endTs,
+      durationMs: (i % 9) * 40 * MINUTE,
+      turnCount: i % 50,
+      turnsOverThreshold: (i * 3) % Math.max(1, i % 50),
+      megaPasteCount: i % 6,
+      coldGapCount: i % 7,
+      totalTokens: i * 1234.5 + 0.1,
+      estCostUsd: i * 0.013 + 0.001,
+    };
+  });
 }
 
 describe('engine.wasm coaches a history as the native build does', () => {
@@ -41,6 +82,7 @@ describe('engine.wasm coaches a history as the native build does', () => {
     expect(rules).toEqual(new Set(['R1', 'R2', 'R3', 'R4', 'R5', 'R6', 'R7']));
     expect(native.sessions).toHaveLength(6);
     expectHistoryParity(root);
+    expectFiguresParity(generatedSummaries(native.sessions[0], 300));
   });
 
   // Real transcripts from public repositories, when this machine has them (never copied here).
@@ -95,6 +137,21 @@ describe('the coaching facade', () => {
 
   it('warms up over a made-up history', () => {
     expect(() => coaching.warmUp(NOW)).not.toThrow();
+  });
+
+  it('answers malformed figures with their reason, as an error and not a trap', async () => {
+    const bridge = new Bridge(await WebAssembly.compile(readFileSync(wasmFile())));
+    const config = JSON.stringify(engine.coachConfig);
+    const cases = [
+      ['{}', 'figures: expected an array'],
+      ['[{"endTs":1},', 'figures: not valid JSON'],
+      ['[3]', 'figures: expected an object'],
+    ];
+    for (const [figures, error] of cases) {
+      expect(() => bridge.callText('tw_history_figures', [NOW], [figures, config])).toThrow(error);
+    }
+    expect(() => bridge.callText('tw_history_figures', [NOW], ['[]', '['])).toThrow('coach config: not valid JSON');
+    expect(bridge.generation).toBe(1);
   });
 
   it('shows a dash for a missing score and rejects a malformed history with its reason', () => {

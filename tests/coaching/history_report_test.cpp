@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "scoring.h"
 #include "session_fixture.h"
 
 namespace tallywise {
 namespace {
 
+using test::kDay;
+using test::kHour;
 using test::summary;
 
 SessionSummary startingAt(const std::string& id, std::int64_t startTs,
@@ -44,6 +47,66 @@ TEST(HistoryReport, AnEmptyHistoryHasNoHygieneAndAQuietMonth) {
   EXPECT_EQ(report.hygiene, std::nullopt);
   EXPECT_EQ(report.weekChange, "first week of data");
   EXPECT_EQ(report.daily.entries.size(), 30u);
+}
+
+// Sessions the rules judge differently, ending this week, last week, long ago, in the future,
+// at both ends of local days, and one without turns.
+std::vector<SessionSummary> variedHistory(std::int64_t now) {
+  struct Shape {
+    std::int64_t endAgo;
+    std::int64_t turns;
+    std::int64_t over;
+    std::int64_t pastes;
+    std::int64_t gaps;
+    std::int64_t durationMs;
+    double tokens;
+    double costUsd;
+  };
+  const Shape shapes[] = {
+      {kHour, 10, 5, 0, 1, kHour, 1'000.5, 0.125},
+      {-2 * kHour, 3, 0, 0, 2, kHour, 70'000, 0.3},
+      {6 * kDay + 23 * kHour, 2, 0, 1, 0, kHour, 2'000, 1.25},
+      {7 * kDay, 40, 0, 0, 0, 4 * kHour, 3'300'000, 9.75},
+      {13 * kDay + 10 * kHour, 15, 12, 2, 5, 2 * kHour, 250'000.25, 0.01},
+      {kDay - 10 * test::kMinute, 8, 8, 0, 0, kHour, 123, 0.2},
+      {kDay + 10 * test::kMinute, 9, 1, 3, 0, kHour, 456, 0.7},
+      {40 * kDay, 20, 3, 0, 1, 5 * kHour, 9'999, 0.05},
+  };
+  std::vector<SessionSummary> history;
+  for (const Shape& shape : shapes) {
+    SessionSummary s = summary(std::to_string(history.size()));
+    s.endTs = now - shape.endAgo;
+    s.startTs = s.endTs - shape.durationMs;
+    s.durationMs = shape.durationMs;
+    s.turnCount = shape.turns;
+    s.turnsOverThreshold = shape.over;
+    s.megaPasteCount = shape.pastes;
+    s.coldGapCount = shape.gaps;
+    s.totalTokens = shape.tokens;
+    s.estCostUsd = shape.costUsd;
+    history.push_back(s);
+  }
+  history.push_back(summary("no-turns"));
+  return history;
+}
+
+TEST(HistoryFigures, FromFourNumbersPerSessionTheyEqualTheReportsOwnAtAnyNow) {
+  const std::int64_t madeAt = 1'750'000'000'000;
+  const HistoryReport report = historyReport(variedHistory(madeAt), CoachConfig{}, madeAt);
+  std::vector<SessionFigures> compact;
+  for (std::size_t i = 0; i < report.sessions.size(); ++i) {
+    compact.push_back(sessionFigures(report.sessions[i], report.scores[i].score));
+  }
+  for (const std::int64_t now : {madeAt, madeAt - kDay, madeAt + 11 * kHour, madeAt + 7 * kDay,
+                                 madeAt + 45 * kDay}) {
+    const HistoryReport again = historyReport(report.sessions, CoachConfig{}, now);
+    const HistoryFigures figures = historyFigures(compact, CoachConfig{}, now);
+    EXPECT_EQ(figures,
+              (HistoryFigures{again.hygiene, again.weekTotals, again.weekChange, again.daily}))
+        << now;
+    // The scores given weigh as those the rules give.
+    EXPECT_EQ(figures.hygiene, hygieneScore(CoachContext{again.sessions, CoachConfig{}}, now));
+  }
 }
 
 }  // namespace

@@ -89,6 +89,15 @@ describe('the page reads the records the C++ writes', () => {
     expectShape('CoachConfig', engine.coachConfig);
     expectShape('CoachRuleInfo', coaching.rules(), true);
 
+    const root = mkdtempSync(join(tmpdir(), 'tallywise-figures-'));
+    writeHistory(root);
+    const { sessions, scores } = coaching.historyReport(
+      JSON.parse(nativeReport('history', root, NOW)).sessions,
+      engine.coachConfig,
+      NOW,
+    );
+    expectShape('HistoryFigures', coaching.historyFigures(sessions, scores, engine.coachConfig, NOW));
+
     const [file] = ownFixtures();
     const feed = engine.openTranscript();
     feed.feed(readFileSync(file, 'utf8'));

@@ -8,6 +8,7 @@
 #include "daily_usage.h"
 #include "local_calendar.h"
 #include "session_fixture.h"
+#include "session_figures.h"
 #include "waste_cost.h"
 #include "week_usage.h"
 
@@ -17,20 +18,15 @@ namespace {
 using test::kDay;
 using test::kHour;
 using test::kMinute;
-using test::summary;
 
 constexpr std::int64_t kNow = 1'750'000'000'000;
 
-SessionSummary ended(std::int64_t endTs, double tokens, double costUsd = 0) {
-  SessionSummary s = summary("s");
-  s.endTs = endTs;
-  s.totalTokens = tokens;
-  s.estCostUsd = costUsd;
-  return s;
+SessionFigures ended(std::int64_t endTs, double tokens, double costUsd = 0) {
+  return {endTs, tokens, costUsd, std::nullopt};
 }
 
 TEST(WeekUsage, SessionsCountWholeInTheWindowTheirEndFallsIn) {
-  const std::vector<SessionSummary> sessions{
+  const std::vector<SessionFigures> sessions{
       ended(kNow - 6 * kDay - 23 * kHour, 1, 0.5),  // this week
       ended(kNow + kHour, 10, 0.25),                // ends in the future: this week
       ended(kNow - 7 * kDay, 100, 8),               // exactly a week ago: last week
@@ -93,7 +89,7 @@ TEST_F(DailyUsage, SumsPointsOnTheirLocalDateOverThirtyDays) {
 
 TEST_F(DailyUsage, QuietMonthHasZeroBarsAndAScaleOfOne) {
   const auto series =
-      dailyUsageSeries(usagePoints(std::vector<SessionSummary>{ended(0, 50)}), at(12, 25, 9, 0));
+      dailyUsageSeries(usagePoints(std::vector<SessionFigures>{ended(0, 50)}), at(12, 25, 9, 0));
   ASSERT_EQ(series.entries.size(), 30u);
   EXPECT_EQ(series.entries.back().label, "12/25");
   for (const auto& entry : series.entries) EXPECT_EQ(entry.tokens, 0) << entry.label;

@@ -208,6 +208,9 @@ export interface HistoryReport {
   daily: DailyUsage;
 }
 
+/** The report's figures that move with the clock; the rest depends only on the summaries. */
+export type HistoryFigures = Pick<HistoryReport, 'hygiene' | 'weekTotals' | 'weekChange' | 'daily'>;
+
 export type CacheTemperature = 'warm' | 'cooling' | 'cold';
 
 /** Every live signal of one session at one moment. */

@@ -28,6 +28,7 @@ interface Exports {
   tw_is_valid_published_model_list: WasmFunction;
   tw_coach_rules: WasmFunction;
   tw_history_report: WasmFunction;
+  tw_history_figures: WasmFunction;
   tw_warm_up: WasmFunction;
   tw_grade_text: WasmFunction;
   tw_waste_cost_usd: WasmFunction;

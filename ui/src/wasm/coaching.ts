@@ -5,10 +5,12 @@
 import type {
   CoachConfig,
   CoachRuleInfo,
+  HistoryFigures,
   HistoryReport,
   LiveReport,
   LiveSession,
   ModelPrice,
+  SessionScore,
   SessionSummary,
 } from '../records';
 import type { Bridge } from './bridge';
@@ -22,6 +24,16 @@ export interface Coaching {
    * over them.
    */
   historyReport(summaries: readonly SessionSummary[], config: CoachConfig, now: number): HistoryReport;
+  /**
+   * The figures of historyReport that move with the clock, made again at now from a report's
+   * sessions and scores (scores[i] is sessions[i]'s), equal to the report's own at that now.
+   */
+  historyFigures(
+    sessions: readonly SessionSummary[],
+    scores: readonly SessionScore[],
+    config: CoachConfig,
+    now: number,
+  ): HistoryFigures;
   /**
    * Makes the coached history of a small made-up one, so that the JavaScript engine has
    * compiled what historyReport runs before the first scan's report needs it.
@@ -40,6 +52,14 @@ export interface Coaching {
  */
 type OrderedHistoryReport = Omit<HistoryReport, 'sessions'> & { order: number[] };
 
+/** A session as the clock-dependent figures read it (coaching/session_figures.h). */
+interface SessionFigures {
+  endTs: number;
+  totalTokens: number;
+  estCostUsd: number;
+  score: number | null;
+}
+
 export function createCoaching(bridge: Bridge): Coaching {
   return {
     rules: () => bridge.callJson('tw_coach_rules', [], []),
@@ -50,6 +70,20 @@ export function createCoaching(bridge: Bridge): Coaching {
         [summaries, config],
       );
       return { sessions: order.map((i) => summaries[i]), ...figures };
+    },
+    historyFigures: (sessions, scores, config, now) => {
+      if (scores.length !== sessions.length) {
+        throw new Error(`historyFigures: ${sessions.length} sessions but ${scores.length} scores`);
+      }
+      const figures = sessions.map(
+        (s, i): SessionFigures => ({
+          endTs: s.endTs,
+          totalTokens: s.totalTokens,
+          estCostUsd: s.estCostUsd,
+          score: scores[i].score,
+        }),
+      );
+      return bridge.callJson('tw_history_figures', [now], [figures, config]);
     },
     warmUp: (now) => {
       bridge.callText('tw_warm_up', [now], []);
