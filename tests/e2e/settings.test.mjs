@@ -43,7 +43,7 @@ async function openSettings(args = ['--update-endpoint', 'http://127.0.0.1:9/lat
   page.on('request', (request) => {
     const command = new URL(request.url()).pathname;
     if (command === '/ipc/summarize_transcripts') host.analysedWith.push(JSON.parse(request.postData()).models);
-    if (command === '/ipc/list_transcripts') host.listings += 1;
+    if (command === '/ipc/list_transcripts_since') host.listings += 1;
   });
   await page.goto(server.url);
   await scanEnded(page);
