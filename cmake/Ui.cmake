@@ -1,11 +1,12 @@
 # The page: type-checked and bundled by Vite into build/ui-dist; engine.wasm is added beside it
-# when the assets are embedded (src/CMakeLists.txt). The model-list address is built into it.
+# when the assets are embedded (src/CMakeLists.txt). The model-list address and the version are
+# built into it.
 include(${CMAKE_CURRENT_LIST_DIR}/ModelListUrl.cmake)
 set(TALLYWISE_UI_DIST ${CMAKE_BINARY_DIR}/ui-dist)
 set(TALLYWISE_UI_STAMP ${CMAKE_BINARY_DIR}/ui-dist.stamp)
-# Rewritten only when the address changes, so a new address rebuilds the page.
+# Rewritten only when the address or the version changes, so either rebuilds the page.
 set(TALLYWISE_UI_SETTINGS ${CMAKE_BINARY_DIR}/ui-settings.txt)
-file(CONFIGURE OUTPUT ${TALLYWISE_UI_SETTINGS} CONTENT "models-url ${TALLYWISE_MODELS_URL}\n")
+file(CONFIGURE OUTPUT ${TALLYWISE_UI_SETTINGS} CONTENT "models-url ${TALLYWISE_MODELS_URL}\nversion ${PROJECT_VERSION}\n")
 file(GLOB_RECURSE TALLYWISE_UI_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/ui/src/*
   ${PROJECT_SOURCE_DIR}/ui/public/*
@@ -13,6 +14,7 @@ file(GLOB_RECURSE TALLYWISE_UI_SOURCES CONFIGURE_DEPENDS
 add_custom_command(
   OUTPUT ${TALLYWISE_UI_STAMP}
   COMMAND ${CMAKE_COMMAND} -E env TALLYWISE_UI_OUT=${TALLYWISE_UI_DIST} TALLYWISE_MODELS_URL=${TALLYWISE_MODELS_URL}
+    TALLYWISE_VERSION=${PROJECT_VERSION}
     npm run --silent build
   COMMAND ${CMAKE_COMMAND} -E touch ${TALLYWISE_UI_STAMP}
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}

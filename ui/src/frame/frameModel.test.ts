@@ -22,8 +22,10 @@ function fakeCoaching(): FrameCoaching {
     historyReport: vi.fn((summaries: readonly SessionSummary[]): HistoryReport => ({
       ...emptyReport,
       sessions: [...summaries],
+      scores: summaries.map(({ path }) => ({ path, score: null, grade: '—' })),
       hygiene: 87,
     })),
+    historyFigures: vi.fn(() => ({ hygiene: 87, weekTotals: emptyReport.weekTotals, weekChange: '', daily: emptyReport.daily })),
     gradeText: (score) => (score === null ? '—' : 'B'),
     warmUp: vi.fn(),
   };
@@ -124,6 +126,22 @@ describe('frame model', () => {
     await model.rescan();
     await new Promise((resolve) => setTimeout(resolve, 0));
     expect(coaching.warmUp).toHaveBeenCalledTimes(1);
+  });
+
+  it('coaches a history the store serves whole from what the last report of it kept', async () => {
+    const cache = createAnalysisCache(new IDBFactory());
+    const storage = memoryStorage();
+    const earlier = setup({ cache, storage });
+    earlier.history.write('p', 'a', transcriptText(100));
+    await earlier.model.rescan();
+    await vi.waitFor(async () => expect(await cache.get('history')).toHaveProperty('coaching'));
+
+    const coaching = fakeCoaching();
+    const { model } = setup({ cache, storage, backend: earlier.history, coaching });
+    await model.rescan();
+    expect(coaching.historyReport).not.toHaveBeenCalled();
+    expect(coaching.historyFigures).toHaveBeenCalledTimes(1);
+    expect([ids(model), model.hygiene.value]).toEqual([['a'], 87]);
   });
 
   it('scans again under the changed settings when a view saves them', async () => {

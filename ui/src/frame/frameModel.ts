@@ -17,6 +17,7 @@ import { createUpdateModel, type UpdateModel } from '../update/updateModel';
 import type { UpdateOperations, UpdateStatus } from '../update/updateStatus';
 import type { Coaching } from '../wasm/coaching';
 import type { Engine } from '../wasm/engine';
+import { coachHistory, type HistoryCoaching } from './coachHistory';
 import { failureText } from './failureText';
 import type { ViewKey } from './tabs';
 
@@ -24,7 +25,7 @@ import type { ViewKey } from './tabs';
 export type FrameEngine = Pick<Engine, 'coachConfig' | 'analysisKey' | 'openTranscript'> & ModelListEngine;
 
 /** The coaching the frame runs over each successful scan. */
-export type FrameCoaching = Pick<Coaching, 'historyReport' | 'gradeText' | 'warmUp'>;
+export type FrameCoaching = HistoryCoaching & Pick<Coaching, 'gradeText' | 'warmUp'>;
 
 /** How far the running scan is, in files. */
 export interface ScanCount {
@@ -182,7 +183,8 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
         if (revealed && scan === latestScan) progress.value = count;
       });
       if (scan === latestScan) {
-        const coached = deps.coaching.historyReport(all, coachConfig, deps.now());
+        const { report: coached, fresh } = coachHistory(deps.coaching, all, coachConfig, deps.now(), scanner.coaching);
+        if (fresh !== undefined) scanner.keep(fresh);
         batch(() => {
           report.value = coached;
           skipped.value = scanner.skipped;

@@ -20,6 +20,8 @@ export interface HistoryRecord {
    * it: a start whose listing has this digest is served by the record alone.
    */
   listingDigest?: string;
+  /** What the frame made of the summaries, in their order, kept for it (see HistoryScanner.keep). */
+  coaching?: unknown;
 }
 
 /** The local-storage key of the listing digest the history record was last written with. */
@@ -57,8 +59,8 @@ export function isWellFormedRecord(value: unknown): value is CacheRecord {
 
 /**
  * A stored history record built under `analysisKey`, or undefined for any other value. A
- * malformed summary is left out, so its file falls back to its own record, and so is the
- * listing digest, since the summaries no longer stand for the whole listing.
+ * malformed summary is left out, so its file falls back to its own record, and so are the
+ * listing digest and the coaching, since the summaries no longer stand for the whole listing.
  */
 export function readHistoryRecord(value: unknown, analysisKey: string): HistoryRecord | undefined {
   if (!isObject(value) || value.analysisKey !== analysisKey || !Array.isArray(value.summaries)) return undefined;
@@ -66,5 +68,5 @@ export function readHistoryRecord(value: unknown, analysisKey: string): HistoryR
     (summary: unknown): summary is SessionSummary => isWellFormedSummary(summary) && typeof summary.path === 'string',
   );
   const whole = summaries.length === value.summaries.length && typeof value.listingDigest === 'string';
-  return { analysisKey, summaries, ...(whole ? { listingDigest: value.listingDigest as string } : {}) };
+  return { analysisKey, summaries, ...(whole ? { listingDigest: value.listingDigest as string, coaching: value.coaching } : {}) };
 }

@@ -174,6 +174,26 @@ describe('HistoryScanner.loadAll', () => {
     expect(history.listings).toEqual(['entries', 'entries', 'unchanged']);
   });
 
+  it('keeps what the caller made of a result with the history record, for the scans the record serves whole', async () => {
+    const { history, newScanner } = setup();
+    history.write('p', 'a', transcriptText(100));
+    history.write('p', 'b', transcriptText(200));
+    const scanned = async (made?: unknown) => {
+      const scanner = newScanner();
+      const found = await scanner.loadAll();
+      if (made !== undefined) scanner.keep(made);
+      await scanner.store();
+      return { found, coaching: scanner.coaching };
+    };
+
+    const first = await scanned({ made: 1 });
+    expect(first.coaching).toBeUndefined();
+    expect(await scanned()).toEqual({ found: first.found, coaching: { made: 1 } });
+    history.write('p', 'b', transcriptText(200, 2));
+    expect((await scanned({ made: 2 })).coaching).toBeUndefined();
+    expect((await scanned()).coaching).toEqual({ made: 2 });
+  });
+
   it.each([
     ['is missing', async (kv: AnalysisCache) => kv.set(HISTORY_KEY, undefined)],
     ['is foreign', async (kv: AnalysisCache) => kv.set(HISTORY_KEY, { analysisKey: 'other', summaries: 'no' })],

@@ -65,6 +65,7 @@ function describes(summary: SessionSummary, entry: TranscriptInfo): boolean {
 
 /** What a scan found that the store lacks. */
 interface Unstored {
+  /** The history record of the scan's result, when the store's is not that already. */
   history?: HistoryRecord;
   /** The listing digest to remember in local storage, once the history record is written. */
   digest?: string;
@@ -81,8 +82,15 @@ export class HistoryScanner {
   tally: ScanTally = { files: 0, bytes: 0, hits: 0 };
   /** The files loadAll left out, in listing order. */
   skipped: SkippedFile[] = [];
+  /**
+   * What the frame kept with the history record (see keep), when that record served the scan
+   * whole: the summaries loadAll yielded are then the record's, in its order.
+   */
+  coaching: unknown = undefined;
   /** What loadAll found that the store lacks, kept for store(). */
   private unstored: Unstored = { batches: [] };
+  /** The history record of the last loadAll's result. */
+  private result?: HistoryRecord;
 
   constructor(
     private readonly backend: TranscriptBackend,
@@ -116,6 +124,8 @@ export class HistoryScanner {
     const record = readHistoryRecord(await held, analysisKey);
     if (listed.entries === undefined) {
       if (record !== undefined && record.listingDigest === listed.digest) {
+        this.result = record;
+        this.coaching = record.coaching;
         const files = record.summaries.length;
         this.tally = { files, bytes: record.summaries.reduce((sum, summary) => sum + summary.fileSize, 0), hits: files };
         onProgress(files, files);
@@ -186,9 +196,21 @@ export class HistoryScanner {
     // A left-out file is tried again by the next scan, so its listing must then cross.
     const digest = this.skipped.length === 0 ? listed.digest : undefined;
     const recordHolds = unserved.length === 0 && known.size === listing.length && record?.listingDigest === digest;
-    if (!recordHolds) this.unstored.history = { analysisKey, summaries: found, ...(digest !== undefined ? { listingDigest: digest } : {}) };
+    this.result = { analysisKey, summaries: found, ...(digest !== undefined ? { listingDigest: digest } : {}) };
+    if (!recordHolds) this.unstored.history = this.result;
     if ((digest ?? '') !== hint) this.unstored.digest = digest ?? '';
     return found;
+  }
+
+  /**
+   * Has store() keep `coaching` with the history record of the last loadAll's result: what the
+   * caller made of its summaries, in their order, which a later scan the record serves whole
+   * finds in `coaching`.
+   */
+  keep(coaching: unknown): void {
+    if (this.result === undefined) return;
+    this.result = { ...this.result, coaching };
+    this.unstored.history = this.result;
   }
 
   /**

@@ -1,0 +1,59 @@
+import { describe, expect, it, vi } from 'vitest';
+import type { CoachConfig, HistoryFigures, HistoryReport, SessionSummary } from '../records';
+import { summaryFixture } from '../testing/fakeHistory';
+import { coachHistory, type HistoryCoaching } from './coachHistory';
+
+const config = { megaPasteChars: 15_000 } as CoachConfig;
+const summaries: SessionSummary[] = ['late', 'early', 'sdk'].map((sessionId, i) =>
+  summaryFixture({ sessionId, path: `/p/${sessionId}.jsonl`, startTs: [300, 100, 200][i] }),
+);
+const figures: HistoryFigures = {
+  hygiene: 87,
+  weekTotals: { thisWeekTokens: 1, lastWeekTokens: 2, thisWeekCostUsd: 3 },
+  weekChange: '▼ 50% vs last week',
+  daily: { entries: [], max: 1 },
+};
+
+/** Orders by start and leaves out the SDK session, as the engine does. */
+function fakeCoaching(): HistoryCoaching {
+  return {
+    historyReport: vi.fn((given: readonly SessionSummary[]): HistoryReport => {
+      const sessions = [given[1], given[0]];
+      const scores = sessions.map((s) => ({ path: s.path, score: 90, grade: 'A' }));
+      return { sessions, findings: [], scores, ...figures };
+    }),
+    historyFigures: vi.fn(() => figures),
+  };
+}
+
+describe('coachHistory', () => {
+  it('computes only the figures that follow now when the report of the same summaries was kept', () => {
+    const coaching = fakeCoaching();
+    const first = coachHistory(coaching, summaries, config, 1_000, undefined);
+    expect(first.fresh?.order).toEqual([1, 0]);
+
+    const again = coachHistory(coaching, summaries, config, 2_000, first.fresh);
+    expect(coaching.historyReport).toHaveBeenCalledTimes(1);
+    expect(coaching.historyFigures).toHaveBeenCalledWith([summaries[1], summaries[0]], first.report.scores, config, 2_000);
+    expect(again).toEqual({ report: first.report });
+    expect(again.report.sessions[0]).toBe(summaries[1]);
+  });
+
+  it.each([
+    ['nothing', undefined],
+    ['another build’s', { build: 'another', order: [1, 0], findings: [], scores: [{}, {}] }],
+    ['an index past the summaries', { order: [1, 3], findings: [], scores: [{}, {}] }],
+    ['fewer scores than sessions', { order: [1, 0], findings: [], scores: [{}] }],
+    ['no findings', { order: [1, 0], scores: [{}, {}] }],
+    ['a text', 'kept'],
+  ])('makes the whole report again from %s', (_, kept) => {
+    const coaching = fakeCoaching();
+    const build = coachHistory(fakeCoaching(), summaries, config, 1_000, undefined).fresh!.build;
+    const value = typeof kept === 'object' ? { build, ...kept } : kept;
+
+    const { fresh } = coachHistory(coaching, summaries, config, 1_000, value);
+    expect(coaching.historyReport).toHaveBeenCalledTimes(1);
+    expect(coaching.historyFigures).not.toHaveBeenCalled();
+    expect(fresh?.order).toEqual([1, 0]);
+  });
+});
