@@ -20,6 +20,9 @@ const page: HTMLElement = root;
 // The tab chosen before the frame model exists.
 const chosenView = signal<ViewKey>('overview');
 
+// Opened while the engine loads, so that the first scan finds the store open.
+const cache = createAnalysisCache(indexedDB, { openAtOnce: true });
+
 // The built-in catalog comes from the engine, so the frame model is created once the engine is
 // in. The engine is fetched and compiled while the frame draws the navigation bar over the
 // loading panel; after a failed load, the bar and its ↻ are all there is.
@@ -31,7 +34,7 @@ function boot(): void {
       const model = createFrameModel({
         initialView: chosenView.value,
         backend: createTranscriptBackend(),
-        cache: createAnalysisCache(),
+        cache,
         engine: loaded.engine,
         coaching: loaded.coaching,
         storage: window.localStorage,

@@ -59,6 +59,14 @@ describe('createAnalysisCache', () => {
     expect(connections).toHaveLength(2);
   });
 
+  it('opens at once when asked, and the first access uses that connection', async () => {
+    const { factory, connections } = recordingFactory();
+    const cache = createAnalysisCache(factory, { openAtOnce: true });
+    await expect.poll(() => connections.length).toBe(1);
+    expect(await cache.get('a')).toBeUndefined();
+    expect(connections).toHaveLength(1);
+  });
+
   it('fails a write that the store refuses', async () => {
     const { factory } = recordingFactory();
     const cache = createAnalysisCache(factory);

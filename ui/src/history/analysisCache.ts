@@ -35,15 +35,16 @@ const KEY_LIST_FROM = 32;
 export const CACHE_OFF = 'the analysis cache is off for this session';
 
 /**
- * A handle on the store. The database is opened on first use, without a version so that an
- * existing store is never upgraded; the one connection is shared, and opened again after it
+ * A handle on the store. The database is opened on first use, or at once with `openAtOnce`
+ * (WebKit takes tens of milliseconds to open it, which can then overlap the page's start),
+ * without a version so that an existing store is never upgraded; the one connection is shared, and opened again after it
  * closes (the browser closes it when its data is cleared) or after an open fails.
  *
  * The store only saves work, so a damaged one must not block the history: the first failed
  * access (the call still fails) deletes the database, and the next access creates it anew; a
  * failure after that turns the store off, and every later access fails at once.
  */
-export function createAnalysisCache(factory: IDBFactory = indexedDB): AnalysisCache {
+export function createAnalysisCache(factory: IDBFactory = indexedDB, { openAtOnce = false } = {}): AnalysisCache {
   let connection: Promise<IDBDatabase> | null = null;
 
   function database(): Promise<IDBDatabase> {
@@ -123,6 +124,9 @@ export function createAnalysisCache(factory: IDBFactory = indexedDB): AnalysisCa
       write.onabort = () => reject(write.error ?? new Error('the store write was aborted'));
     });
   }
+
+  // A failed open here is only forgotten, as any failed open is: the first access tries again.
+  if (openAtOnce) void Promise.resolve().then(database).catch(() => {});
 
   const getMany = (keys: readonly string[]) => (keys.length === 0 ? Promise.resolve([]) : guarded(() => readMany(keys)));
   const setMany = (entries: readonly (readonly [string, unknown])[]) =>
