@@ -14,7 +14,6 @@
 #include "live_session.h"
 #include "live_signals.h"
 #include "record_json.h"
-#include "session_figures.h"
 #include "week_usage.h"
 
 namespace tallywise {
@@ -82,15 +81,6 @@ void visitMembers(R& s, Visit&& visit) {
   visit("path", s.path);
   visit("score", s.score);
   visit("grade", s.grade);
-}
-
-template <class R, class Visit>
-  requires std::same_as<std::remove_const_t<R>, SessionFigures>
-void visitMembers(R& s, Visit&& visit) {
-  visit("endTs", s.endTs);
-  visit("totalTokens", s.totalTokens);
-  visit("estCostUsd", s.estCostUsd);
-  visit("score", s.score);
 }
 
 template <class R, class Visit>

@@ -3,9 +3,12 @@
 //
 // Numbers come first (times as ms since the Unix epoch, sizes in bytes), then the texts and
 // records as the page's JSON (a list of SessionSummary, a LiveSession, a model list, the
-// CoachConfig). Results are JSON, except a grade's text, which is left as plain text.
+// CoachConfig), except the figures' sessions, which come packed as numbers. Results are JSON,
+// except a grade's text, which is left as plain text.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,15 +76,36 @@ std::int32_t tw_history_report(double now, const char* sessions, std::size_t ses
   return wasm::succeed(withOrderForSessions(report, order));
 }
 
+namespace {
+
+constexpr std::size_t kPackedFigureBytes = 4 * sizeof(double);
+
+// The sessions' figures as the page packs them: four doubles per session (endTs, totalTokens,
+// estCostUsd, score, NaN for none), each read as its JSON member would be. Numbers, because
+// the JavaScript engine runs a first call in its slowest tier, where reading 2,000 of them as
+// JSON text cost ten times the figures themselves.
+Result<std::vector<SessionFigures>> packedFigures(const unsigned char* bytes, std::size_t size) {
+  if (size % kPackedFigureBytes != 0) return Failure{"figures: not a whole number of sessions"};
+  std::vector<SessionFigures> list(size / kPackedFigureBytes);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    double v[4];
+    std::memcpy(v, bytes + i * kPackedFigureBytes, sizeof v);
+    list[i] = {wholeNumber<std::int64_t>(v[0]), v[1], v[2],
+               std::isnan(v[3]) ? std::nullopt : std::optional<int>(wholeNumber<int>(v[3]))};
+  }
+  return list;
+}
+
+}  // namespace
+
 // The clock-dependent figures of a coached history at now ({"hygiene","weekTotals",
-// "weekChange","daily"}, as the report writes them), from four numbers per session:
-// [{"endTs","totalTokens","estCostUsd","score"}], in report order. A page that kept a report
-// made at an earlier now asks for these instead of the whole report again.
+// "weekChange","daily"}, as the report writes them), from four numbers per session, packed
+// (see packedFigures), in report order. A page that kept a report made at an earlier now asks
+// for these instead of the whole report again.
 TW_EXPORT("tw_history_figures")
-std::int32_t tw_history_figures(double now, const char* figures, std::size_t figuresSize,
+std::int32_t tw_history_figures(double now, const unsigned char* figures, std::size_t figuresSize,
                                 const char* config, std::size_t configSize) {
-  Result<std::vector<SessionFigures>> list =
-      wasm::readInput(figures, figuresSize, "figures", readRecordList<SessionFigures>);
+  Result<std::vector<SessionFigures>> list = packedFigures(figures, figuresSize);
   if (!list.ok()) return wasm::fail(list.error());
   Result<CoachConfig> thresholds =
       wasm::readInput(config, configSize, "coach config", readRecord<CoachConfig>);

@@ -142,15 +142,10 @@ describe('the coaching facade', () => {
   it('answers malformed figures with their reason, as an error and not a trap', async () => {
     const bridge = new Bridge(await WebAssembly.compile(readFileSync(wasmFile())));
     const config = JSON.stringify(engine.coachConfig);
-    const cases = [
-      ['{}', 'figures: expected an array'],
-      ['[{"endTs":1},', 'figures: not valid JSON'],
-      ['[3]', 'figures: expected an object'],
-    ];
-    for (const [figures, error] of cases) {
-      expect(() => bridge.callText('tw_history_figures', [NOW], [figures, config])).toThrow(error);
-    }
-    expect(() => bridge.callText('tw_history_figures', [NOW], ['[]', '['])).toThrow('coach config: not valid JSON');
+    expect(() => bridge.callText('tw_history_figures', [NOW], [new Float64Array(5), config])).toThrow(
+      'figures: not a whole number of sessions',
+    );
+    expect(() => bridge.callText('tw_history_figures', [NOW], [new Float64Array(4), '['])).toThrow('coach config: not valid JSON');
     expect(bridge.generation).toBe(1);
   });
 

@@ -37,16 +37,5 @@ TEST(CoachingJson, ReadsTheRecordsOfANestedList) {
   }
 }
 
-// A score is a number or null; anything else leaves the session without one.
-TEST(CoachingJson, ReadsASessionsFiguresWithOrWithoutAScore) {
-  const Result<std::vector<SessionFigures>> read = readRecordList<SessionFigures>(
-      R"([{"endTs":5,"totalTokens":1.5,"estCostUsd":0.25,"score":88},)"
-      R"({"endTs":6,"score":null},{"score":"A"},{"score":70,"score":null}])");
-  ASSERT_TRUE(read.ok());
-  EXPECT_EQ(read.value(), (std::vector<SessionFigures>{
-                              {5, 1.5, 0.25, 88}, {6, 0, 0, std::nullopt}, {}, {}}));
-  EXPECT_EQ(toJson(read.value()[1]), R"({"endTs":6,"totalTokens":0,"estCostUsd":0,"score":null})");
-}
-
 }  // namespace
 }  // namespace tallywise

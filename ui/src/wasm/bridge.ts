@@ -133,10 +133,11 @@ export class Bridge {
   }
 
   /**
-   * Calls an export that takes any leading numbers, then a (pointer, length) pair for each
-   * input text, and leaves a result text; returns that text or throws its error text.
+   * Calls an export that takes any leading numbers, then a (pointer, length in bytes) pair for
+   * each input, a text or packed numbers, and leaves a result text; returns that text or
+   * throws its error text.
    */
-  callText(name: TextExport, leading: readonly number[], inputs: readonly string[]): string {
+  callText(name: TextExport, leading: readonly number[], inputs: readonly (string | Float64Array)[]): string {
     return this.withInputs(inputs, (exports, pairs) => {
       const status = exports[name](...leading, ...pairs);
       const text = this.output(exports);
@@ -206,13 +207,14 @@ export class Bridge {
     }
   }
 
-  /** Copies each text into module memory for one call, passing it as (pointer, length). */
-  private withInputs<T>(inputs: readonly string[], call: (exports: Exports, pairs: number[]) => T): T {
+  /** Copies each input into module memory for one call, passing it as (pointer, length). */
+  private withInputs<T>(inputs: readonly (string | Float64Array)[], call: (exports: Exports, pairs: number[]) => T): T {
     return this.run((exports) => {
       const pairs: number[] = [];
       try {
-        for (const text of inputs) {
-          const bytes = this.encoder.encode(text);
+        for (const input of inputs) {
+          const bytes =
+            typeof input === 'string' ? this.encoder.encode(input) : new Uint8Array(input.buffer, input.byteOffset, input.byteLength);
           const ptr = exports.tw_alloc(Math.max(bytes.length, 1));
           if (ptr === 0) throw new Error('engine.wasm is out of memory');
           pairs.push(ptr, bytes.length);

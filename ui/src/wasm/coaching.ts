@@ -52,14 +52,6 @@ export interface Coaching {
  */
 type OrderedHistoryReport = Omit<HistoryReport, 'sessions'> & { order: number[] };
 
-/** A session as the clock-dependent figures read it (coaching/session_figures.h). */
-interface SessionFigures {
-  endTs: number;
-  totalTokens: number;
-  estCostUsd: number;
-  score: number | null;
-}
-
 export function createCoaching(bridge: Bridge): Coaching {
   return {
     rules: () => bridge.callJson('tw_coach_rules', [], []),
@@ -75,15 +67,11 @@ export function createCoaching(bridge: Bridge): Coaching {
       if (scores.length !== sessions.length) {
         throw new Error(`historyFigures: ${sessions.length} sessions but ${scores.length} scores`);
       }
-      const figures = sessions.map(
-        (s, i): SessionFigures => ({
-          endTs: s.endTs,
-          totalTokens: s.totalTokens,
-          estCostUsd: s.estCostUsd,
-          score: scores[i].score,
-        }),
-      );
-      return bridge.callJson('tw_history_figures', [now], [figures, config]);
+      // Four numbers per session (coaching/session_figures.h), NaN for no score, which
+      // engine.wasm reads without parsing.
+      const packed = new Float64Array(sessions.length * 4);
+      sessions.forEach((s, i) => packed.set([s.endTs, s.totalTokens, s.estCostUsd, scores[i].score ?? NaN], i * 4));
+      return JSON.parse(bridge.callText('tw_history_figures', [now], [packed, JSON.stringify(config)])) as HistoryFigures;
     },
     warmUp: (now) => {
       bridge.callText('tw_warm_up', [now], []);
