@@ -205,12 +205,20 @@ describe('frame model', () => {
     expect([ids(model), model.loading.value]).toEqual([['a'], false]);
   });
 
-  it('checks for an update at start-up, and again on Overview when the tray asks', async () => {
+  it('checks for an update at start-up once the first scan is drawn, and again on Overview when the tray asks', async () => {
     const answers: Array<(status: UpdateStatus) => void> = [];
     const checkForUpdate = () => new Promise<UpdateStatus>((resolve) => answers.push(resolve));
-    const { model, requestCheck } = setup({ updater: { checkForUpdate, downloadAndInstallUpdate: () => Promise.resolve() } });
+    const drawn: (() => void)[] = [];
+    const { model, requestCheck } = setup({
+      updater: { checkForUpdate, downloadAndInstallUpdate: () => Promise.resolve() },
+      whenDrawn: (callback) => drawn.push(callback),
+    });
     model.start();
-    expect(answers).toHaveLength(1);
+    // The scan's outcome, then the steps that wait for it to be drawn.
+    await vi.waitFor(() => expect(drawn).toHaveLength(2));
+    expect(answers).toHaveLength(0);
+    drawn.forEach((callback) => callback());
+    await vi.waitFor(() => expect(answers).toHaveLength(1));
     answers[0]({ available: true, version: '0.3.0', body: '' });
     await vi.waitFor(() => expect(model.update.status.value?.available).toBe(true));
 
@@ -219,6 +227,22 @@ describe('frame model', () => {
     expect([model.view.value, answers.length, model.update.status.value?.available]).toEqual(['overview', 2, true]);
     answers[1]({ available: false });
     await vi.waitFor(() => expect(model.update.status.value).toEqual({ available: false }));
+  });
+
+  it('starts the other start-up steps after a while when the first scan takes long', async () => {
+    vi.useFakeTimers();
+    try {
+      const checkForUpdate = vi.fn(() => new Promise<UpdateStatus>(() => {}));
+      const { history, model } = setup({ updater: { checkForUpdate, downloadAndInstallUpdate: () => Promise.resolve() } });
+      history.listTranscriptsSince = () => new Promise(() => {});
+      model.start();
+      await vi.advanceTimersByTimeAsync(1_999);
+      expect(checkForUpdate).not.toHaveBeenCalled();
+      await vi.advanceTimersByTimeAsync(1);
+      expect(checkForUpdate).toHaveBeenCalledTimes(1);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('publishes what the live tracker follows, and re-prices it when the models change', async () => {
@@ -244,7 +268,7 @@ describe('frame model', () => {
       now: () => 5_000,
     });
     model.start();
-    await Promise.resolve();
+    await vi.waitFor(() => expect(model.loading.value).toBe(false));
     const path = '/h/.claude/projects/app/s.jsonl';
     onChange({ path, size: files.append(path, line(5_000, 10)) });
     await vi.waitFor(() => expect(model.live.value.map((s) => s.summary.estCostUsd)).toEqual([10]));

@@ -35,6 +35,8 @@ export interface ScanCount {
 
 // A scan that ends sooner shows no count: it would only flicker.
 const PROGRESS_DELAY_MS = 250;
+// The longest the other start-up steps wait for the first scan's outcome to be drawn.
+const START_STEPS_DELAY_MS = 2_000;
 
 export interface FrameDeps {
   /** The tab shown first: the one chosen while the engine loaded, or the overview. */
@@ -268,11 +270,20 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
     onCheckUpdates: update.check,
     rescan,
     start() {
-      void rescan();
-      void adoptPublishedModels();
-      void update.check();
-      // A watch that cannot start leaves the Live Coach waiting; the history still works.
-      tracker.start().catch(() => undefined);
+      // The history comes first: on two cores, the other steps' host calls and the update
+      // panel's redraw slowed the first scan by a fifth. They start once its outcome is drawn,
+      // or after START_STEPS_DELAY_MS should the scan take longer.
+      let stepsStarted = false;
+      const startOtherSteps = () => {
+        if (stepsStarted) return;
+        stepsStarted = true;
+        void adoptPublishedModels();
+        void update.check();
+        // A watch that cannot start leaves the Live Coach waiting; the history still works.
+        tracker.start().catch(() => undefined);
+      };
+      void rescan().then(() => deps.whenDrawn(startOtherSteps));
+      setTimeout(startOtherSteps, START_STEPS_DELAY_MS);
       deps.onCheckUpdatesRequested(() => {
         view.value = 'overview';
         void update.check();
