@@ -10,12 +10,14 @@
 
 namespace tallywise {
 
+std::string listingText() { return toJson(listTranscripts(projectsRoot())); }
+
 std::shared_ptr<EarlyListing> EarlyListing::start(std::chrono::milliseconds maxAge) {
   std::shared_ptr<EarlyListing> early(new EarlyListing(maxAge));
   runOnWorker([early] {
     std::optional<std::string> text;
     try {
-      text = toJson(listTranscripts(projectsRoot()));
+      text = listingText();
     } catch (const std::bad_alloc&) {
       // Nothing made: the page's call lists afresh, and fails there if memory is still short.
     }

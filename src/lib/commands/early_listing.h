@@ -10,6 +10,10 @@
 
 namespace tallywise {
 
+// The listing list_transcripts gives: the projects root's TranscriptInfo list as JSON text.
+// Early or not, a listing is made by this one function, so equal folders give equal texts.
+[[nodiscard]] std::string listingText();
+
 // How old an early listing may be when the page asks for it. The page's first scan starts
 // within a second or so of launch, and the files it lists may grow meanwhile as they may
 // between any listing and the reads that follow it (the next scan sees the new size). A page

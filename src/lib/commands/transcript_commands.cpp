@@ -3,7 +3,6 @@
 #include <sodium.h>
 
 #include "identity.h"
-#include "list_transcripts.h"
 #include "projects_root.h"
 #include "read_transcript.h"
 #include "record_json.h"
@@ -13,11 +12,12 @@
 namespace tallywise {
 namespace {
 
-Result<std::string> listingText(EarlyListing* early) {
+// The early listing when it can be taken, else a listing made now.
+Result<std::string> currentListing(EarlyListing* early) {
   if (early != nullptr) {
     if (std::optional<std::string> listed = early->take()) return std::move(*listed);
   }
-  return toJson(listTranscripts(projectsRoot()));
+  return listingText();
 }
 
 // Tells one listing text from another: equal digests, equal texts (BLAKE2b, 128 bits).
@@ -30,7 +30,7 @@ std::string listingDigest(std::string_view text) {
 }
 
 Result<std::string> listTranscriptsSinceCommand(EarlyListing* early, const Json& args) {
-  Result<std::string> listing = listingText(early);
+  Result<std::string> listing = currentListing(early);
   if (!listing.ok()) return listing;
   const std::string digest = listingDigest(listing.value());
   std::string reply = R"({"digest":")" + digest + '"';
@@ -91,7 +91,7 @@ Result<std::string> transcriptTurnsCommand(const Json& args) {
 
 std::vector<Command> transcriptCommands(std::shared_ptr<EarlyListing> early) {
   return {
-      jsonTextCommand("list_transcripts", {}, [early](const Json&) { return listingText(early.get()); }),
+      jsonTextCommand("list_transcripts", {}, [early](const Json&) { return currentListing(early.get()); }),
       jsonTextCommand("list_transcripts_since", {{"digest", ArgKind::text}},
                       [early](const Json& args) { return listTranscriptsSinceCommand(early.get(), args); }),
       workerCommand("read_from", {{"path", ArgKind::text}, {"offset", ArgKind::byteOffset}}, readFromCommand, "content"),

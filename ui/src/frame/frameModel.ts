@@ -271,8 +271,8 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
     rescan,
     start() {
       // The history comes first: on two cores, the other steps' host calls and the update
-      // panel's redraw slowed the first scan by a fifth. They start once its outcome is drawn,
-      // or after START_STEPS_DELAY_MS should the scan take longer.
+      // panel's redraw slowed the first scan. They start once its outcome is drawn, or after
+      // START_STEPS_DELAY_MS should the scan take longer.
       let stepsStarted = false;
       const startOtherSteps = () => {
         if (stepsStarted) return;

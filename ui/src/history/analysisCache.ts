@@ -37,8 +37,9 @@ export const CACHE_OFF = 'the analysis cache is off for this session';
 /**
  * A handle on the store. The database is opened on first use, or at once with `openAtOnce`
  * (WebKit takes tens of milliseconds to open it, which can then overlap the page's start),
- * without a version so that an existing store is never upgraded; the one connection is shared, and opened again after it
- * closes (the browser closes it when its data is cleared) or after an open fails.
+ * without a version so that an existing store is never upgraded; the one connection is
+ * shared, and opened again after it closes (the browser closes it when its data is cleared)
+ * or after an open fails.
  *
  * The store only saves work, so a damaged one must not block the history: the first failed
  * access (the call still fails) deletes the database, and the next access creates it anew; a

@@ -70,7 +70,12 @@ export function createCoaching(bridge: Bridge): Coaching {
       // Four numbers per session (coaching/session_figures.h), NaN for no score, which
       // engine.wasm reads without parsing.
       const packed = new Float64Array(sessions.length * 4);
-      sessions.forEach((s, i) => packed.set([s.endTs, s.totalTokens, s.estCostUsd, scores[i].score ?? NaN], i * 4));
+      sessions.forEach((s, i) => {
+        packed[i * 4] = s.endTs;
+        packed[i * 4 + 1] = s.totalTokens;
+        packed[i * 4 + 2] = s.estCostUsd;
+        packed[i * 4 + 3] = scores[i].score ?? NaN;
+      });
       return JSON.parse(bridge.callText('tw_history_figures', [now], [packed, JSON.stringify(config)])) as HistoryFigures;
     },
     warmUp: (now) => {
