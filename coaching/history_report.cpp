@@ -9,16 +9,27 @@
 
 namespace tallywise {
 
-std::vector<std::size_t> historyOrder(std::span<const SessionSummary> summaries) {
-  std::vector<std::size_t> order;
-  order.reserve(summaries.size());
-  for (std::size_t i = 0; i < summaries.size(); ++i) {
-    if (!isSdkSession(summaries[i])) order.push_back(i);
-  }
-  std::stable_sort(order.begin(), order.end(), [summaries](std::size_t a, std::size_t b) {
-    return summaries[a].startTs < summaries[b].startTs;
-  });
+std::vector<SessionFiles> historyOrder(std::span<const SessionSummary> summaries) {
+  std::vector<SessionFiles> order = groupSessions(summaries);
+  std::erase_if(order, [summaries](const SessionFiles& s) { return isSdkSession(summaries[s.own]); });
+  // A session without a time has no place among the dated ones: it goes last.
+  const auto key = [summaries](const SessionFiles& s) {
+    const SessionSummary& own = summaries[s.own];
+    return std::pair(own.endTs == 0, own.startTs);
+  };
+  std::stable_sort(order.begin(), order.end(),
+                   [&key](const SessionFiles& a, const SessionFiles& b) { return key(a) < key(b); });
   return order;
+}
+
+std::vector<SessionSummary> historySessions(std::vector<SessionSummary>& summaries,
+                                            std::span<const SessionFiles> order) {
+  std::vector<SessionSummary> sessions;
+  sessions.reserve(order.size());
+  for (const SessionFiles& s : order) {
+    sessions.push_back(s.subagents.empty() ? std::move(summaries[s.own]) : foldSession(summaries, s));
+  }
+  return sessions;
 }
 
 HistoryFigures historyFigures(std::span<const SessionFigures> sessions, const CoachConfig& config,
@@ -33,10 +44,14 @@ HistoryFigures historyFigures(std::span<const SessionFigures> sessions, const Co
 
 HistoryReport historyReport(std::vector<SessionSummary> summaries, const CoachConfig& config,
                             std::int64_t now) {
+  const std::vector<SessionFiles> order = historyOrder(summaries);
+  return sessionsReport(historySessions(summaries, order), config, now);
+}
+
+HistoryReport sessionsReport(std::vector<SessionSummary> sessions, const CoachConfig& config,
+                             std::int64_t now) {
   HistoryReport report;
-  const std::vector<std::size_t> order = historyOrder(summaries);
-  report.sessions.reserve(order.size());
-  for (const std::size_t i : order) report.sessions.push_back(std::move(summaries[i]));
+  report.sessions = std::move(sessions);
   const CoachContext context{report.sessions, config};
   report.findings = collectFindings(context);
   report.scores.reserve(report.sessions.size());

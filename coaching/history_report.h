@@ -14,6 +14,7 @@
 #include "daily_usage.h"
 #include "finding.h"
 #include "records.h"
+#include "session_fold.h"
 #include "session_figures.h"
 #include "week_usage.h"
 
@@ -40,7 +41,7 @@ struct HistoryFigures {
 };
 
 struct HistoryReport {
-  std::vector<SessionSummary> sessions;  // ascending startTs, SDK sessions left out
+  std::vector<SessionSummary> sessions;  // subagents folded in, by start, SDK sessions left out
   std::vector<Finding> findings;         // every rule over sessions, most wasteful first
   std::optional<int> hygiene;            // the recency-weighted score, nullopt when nothing weighs
   std::vector<SessionScore> scores;      // one per session, in session order
@@ -51,10 +52,16 @@ struct HistoryReport {
   friend bool operator==(const HistoryReport&, const HistoryReport&) = default;
 };
 
-// Where a report's sessions come from: indices into a scan's summaries (in listing order),
-// sorted by startTs (stable, so equal starts keep listing order), SDK sessions left out.
-// O(n log n).
-[[nodiscard]] std::vector<std::size_t> historyOrder(std::span<const SessionSummary> summaries);
+// Where a report's sessions come from: a scan's per-transcript summaries (in listing order)
+// grouped into sessions (groupSessions), sorted by the start of their own transcript (stable,
+// so equal starts keep listing order) with the sessions that have no time at all (endTs 0)
+// after every other, SDK sessions left out. O(n log n).
+[[nodiscard]] std::vector<SessionFiles> historyOrder(std::span<const SessionSummary> summaries);
+
+// The report's sessions for historyOrder's groups: each one's own summary, its subagents'
+// folded in (foldSession), moved out of `summaries`.
+[[nodiscard]] std::vector<SessionSummary> historySessions(std::vector<SessionSummary>& summaries,
+                                                          std::span<const SessionFiles> order);
 
 // The clock-dependent figures of a report's sessions (in report order, each with its score) at
 // now, in ms since the Unix epoch: equal to the report's own, bit for bit, so a report kept
@@ -63,10 +70,14 @@ struct HistoryReport {
 [[nodiscard]] HistoryFigures historyFigures(std::span<const SessionFigures> sessions,
                                             const CoachConfig& config, std::int64_t now);
 
-// The report of a scan's summaries (in listing order) at now, in ms since the Unix epoch: the
-// sessions in historyOrder, then the findings and scores over them, and their historyFigures.
-// Linear in the sessions times the rules, plus the sort.
+// The report of a scan's per-transcript summaries (in listing order) at now, in ms since the
+// Unix epoch: the sessions in historyOrder, then the findings and scores over them, and their
+// historyFigures. Linear in the sessions times the rules, plus the sort.
 [[nodiscard]] HistoryReport historyReport(std::vector<SessionSummary> summaries,
                                           const CoachConfig& config, std::int64_t now);
+
+// The same for sessions already ordered and folded (historyOrder, historySessions).
+[[nodiscard]] HistoryReport sessionsReport(std::vector<SessionSummary> sessions,
+                                           const CoachConfig& config, std::int64_t now);
 
 }  // namespace tallywise

@@ -174,6 +174,13 @@ bool readValue(JsonCursor& c, int depth, R& out) {
   return readObject(c, depth, out);
 }
 
+// A record, or null (or a value of another type) for a missing one.
+template <JsonRecord R>
+bool readValue(JsonCursor& c, int depth, std::optional<R>& out) {
+  if (!c.at('{')) return c.skipValue(depth);
+  return readObject(c, depth, out.emplace());
+}
+
 template <JsonRecord R>
 bool readValue(JsonCursor& c, int depth, std::vector<R>& out) {
   if (!c.at('[')) return c.skipValue(depth);

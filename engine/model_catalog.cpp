@@ -1,9 +1,11 @@
 #include "model_catalog.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "json_lex.h"
+#include "usage.h"
 
 namespace tallywise {
 
@@ -22,7 +24,13 @@ struct CatalogRow {
   double cacheWrite5m;
   double cacheWrite1h;
   double cacheRead;
+  std::optional<LongContextRates> longContext = std::nullopt;
 };
+
+// Sonnet 4 and 4.5 serve a 1M window (the "[1m]" ids) and bill a whole call whose prompt is
+// over 200k tokens at these rates: twice the input price, one and a half times the output
+// price, the cache rates at their usual multiples of input.
+constexpr LongContextRates kSonnet4LongContext{200'000, 6, 22.5, 7.5, 12, 0.6};
 
 // Rows are tried first to last, so each specific id stands before any shorter id or family
 // word it contains (claude-opus-4-1 before claude-opus-4, both before opus).
@@ -36,11 +44,11 @@ constexpr CatalogRow kCatalog[] = {
     {"claude-opus-4-6", "Claude Opus 4.6", 1'000'000, 5, 25, 6.25, 10, 0.5},
     {"claude-sonnet-4-6", "Claude Sonnet 4.6", 1'000'000, 3, 15, 3.75, 6, 0.3},
     {"claude-opus-4-5", "Claude Opus 4.5", 200'000, 5, 25, 6.25, 10, 0.5},
-    {"claude-sonnet-4-5", "Claude Sonnet 4.5", 200'000, 3, 15, 3.75, 6, 0.3},
+    {"claude-sonnet-4-5", "Claude Sonnet 4.5", 200'000, 3, 15, 3.75, 6, 0.3, kSonnet4LongContext},
     {"claude-haiku-4-5", "Claude Haiku 4.5", 200'000, 1, 5, 1.25, 2, 0.1},
     {"claude-opus-4-1", "Claude Opus 4.1", 200'000, 15, 75, 18.75, 30, 1.5},
     {"claude-opus-4", "Claude Opus 4", 200'000, 15, 75, 18.75, 30, 1.5},
-    {"claude-sonnet-4", "Claude Sonnet 4", 200'000, 3, 15, 3.75, 6, 0.3},
+    {"claude-sonnet-4", "Claude Sonnet 4", 200'000, 3, 15, 3.75, 6, 0.3, kSonnet4LongContext},
     {"claude-3-7-sonnet", "Claude Sonnet 3.7", 200'000, 3, 15, 3.75, 6, 0.3},
     {"claude-3-5-sonnet", "Claude Sonnet 3.5", 200'000, 3, 15, 3.75, 6, 0.3},
     {"claude-3-5-haiku", "Claude Haiku 3.5", 200'000, 0.8, 4, 1, 1.6, 0.08},
@@ -88,6 +96,15 @@ double windowSuffix(std::string_view id) {
   return -1;
 }
 
+// Dollars for a usage at a set of five rates (a row's own or its long-context ones).
+template <class Rates>
+double costAt(const TokenUsage& u, const Rates& r) {
+  return (u.input * r.inputPerMTok + u.output * r.outputPerMTok +
+          u.cacheWrite5m * r.cacheWrite5mPerMTok + u.cacheWrite1h * r.cacheWrite1hPerMTok +
+          u.cacheRead * r.cacheReadPerMTok) /
+         kTokensPerPriceUnit;
+}
+
 }  // namespace
 
 ModelList builtInCatalog() {
@@ -95,7 +112,7 @@ ModelList builtInCatalog() {
   list.reserve(std::size(kCatalog));
   for (const CatalogRow& r : kCatalog) {
     list.push_back({r.match, r.name, r.contextWindow, r.input, r.output, r.cacheWrite5m,
-                    r.cacheWrite1h, r.cacheRead});
+                    r.cacheWrite1h, r.cacheRead, r.longContext});
   }
   return list;
 }
@@ -124,11 +141,11 @@ double effectiveContextWindow(double contextWindow, double peakContextTokens) {
   return peakContextTokens;
 }
 
-double usageCost(const TokenUsage& u, const ModelPrice& row) {
-  return (u.input * row.inputPerMTok + u.output * row.outputPerMTok +
-          u.cacheWrite5m * row.cacheWrite5mPerMTok + u.cacheWrite1h * row.cacheWrite1hPerMTok +
-          u.cacheRead * row.cacheReadPerMTok) /
-         kTokensPerPriceUnit;
+double usageCost(const TokenUsage& u, const ModelPrice& row) { return costAt(u, row); }
+
+double callCost(const TokenUsage& u, const ModelPrice& row) {
+  const std::optional<LongContextRates>& lc = row.longContext;
+  return lc && promptTokens(u) > lc->thresholdTokens ? costAt(u, *lc) : costAt(u, row);
 }
 
 double tokenTotal(const TokenUsage& u) { return u.input + u.output + u.cacheRead + u.cacheWrite; }

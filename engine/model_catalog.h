@@ -8,7 +8,8 @@
 
 namespace tallywise {
 
-// A fresh copy of the built-in catalog: 34 rows, specific ids before bare family words.
+// A fresh copy of the built-in catalog: 34 rows, specific ids before bare family words; the
+// models whose published pricing has a long-context tier carry its rates.
 [[nodiscard]] ModelList builtInCatalog();
 
 // The row for ids no row matches: "Unknown model", a 200,000-token window, every price 0.
@@ -27,6 +28,11 @@ namespace tallywise {
 // Dollars for a usage at a row. Cache writes are priced only through their 5m/1h split, so a
 // cacheWrite total reported without the split costs nothing. Not rounded.
 [[nodiscard]] double usageCost(const TokenUsage& usage, const ModelPrice& row);
+
+// Dollars for one API call at a row: usageCost, unless the row has long-context rates and the
+// call's prompt is over their threshold, when the whole call is billed at those rates. Only a
+// single call may be priced this way; a sum of calls says nothing of any one prompt.
+[[nodiscard]] double callCost(const TokenUsage& call, const ModelPrice& row);
 
 // input + output + cacheRead + cacheWrite (the 5m/1h parts are inside cacheWrite already).
 [[nodiscard]] double tokenTotal(const TokenUsage& usage);

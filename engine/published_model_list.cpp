@@ -26,13 +26,24 @@ bool isPrice(const JsonValue* v) {
          v->number >= 0;
 }
 
+bool hasPrices(const JsonValue& rates) {
+  return std::all_of(std::begin(kPriceMembers), std::end(kPriceMembers),
+                     [&rates](const char* name) { return isPrice(rates.find(name)); });
+}
+
+// Absent, null, or the threshold and five prices of a long-context tier.
+bool isLongContext(const JsonValue* v) {
+  if (v == nullptr || v->type == JsonValue::Type::null) return true;
+  return v->type == JsonValue::Type::object && isPositiveWhole(v->find("thresholdTokens")) &&
+         hasPrices(*v);
+}
+
 }  // namespace
 
 bool isValidModelPrice(const JsonValue& row) {
   return row.type == JsonValue::Type::object && isText(row.find("match")) &&
          isText(row.find("name")) && isPositiveWhole(row.find("contextWindow")) &&
-         std::all_of(std::begin(kPriceMembers), std::end(kPriceMembers),
-                     [&row](const char* name) { return isPrice(row.find(name)); });
+         hasPrices(row) && isLongContext(row.find("longContext"));
 }
 
 bool isValidPublishedModelList(const JsonValue& document) {

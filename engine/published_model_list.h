@@ -10,7 +10,9 @@ namespace tallywise {
 // A model row: `match` and `name` texts (an empty match is allowed; it never matches), a
 // `contextWindow` that is a whole number from 1 to 2^53 - 1, and the five prices
 // (`inputPerMTok`, `outputPerMTok`, `cacheWrite5mPerMTok`, `cacheWrite1hPerMTok`,
-// `cacheReadPerMTok`) each a finite number of 0 or more. Other members are allowed.
+// `cacheReadPerMTok`) each a finite number of 0 or more, and a `longContext` that is absent,
+// null, or an object of a `thresholdTokens` (a whole number like the window) and the five
+// prices. Other members are allowed.
 [[nodiscard]] bool isValidModelPrice(const JsonValue& row);
 
 // A published document: an object whose `version` is a whole number from 1 to 2^53 - 1 and

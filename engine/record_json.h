@@ -36,6 +36,17 @@ void visitMembers(R& t, Visit&& visit) {
 }
 
 template <class R, class Visit>
+  requires std::same_as<std::remove_const_t<R>, LongContextRates>
+void visitMembers(R& r, Visit&& visit) {
+  visit("thresholdTokens", r.thresholdTokens);
+  visit("inputPerMTok", r.inputPerMTok);
+  visit("outputPerMTok", r.outputPerMTok);
+  visit("cacheWrite5mPerMTok", r.cacheWrite5mPerMTok);
+  visit("cacheWrite1hPerMTok", r.cacheWrite1hPerMTok);
+  visit("cacheReadPerMTok", r.cacheReadPerMTok);
+}
+
+template <class R, class Visit>
   requires std::same_as<std::remove_const_t<R>, ModelPrice>
 void visitMembers(R& m, Visit&& visit) {
   visit("match", m.match);
@@ -46,6 +57,7 @@ void visitMembers(R& m, Visit&& visit) {
   visit("cacheWrite5mPerMTok", m.cacheWrite5mPerMTok);
   visit("cacheWrite1hPerMTok", m.cacheWrite1hPerMTok);
   visit("cacheReadPerMTok", m.cacheReadPerMTok);
+  visit("longContext", m.longContext);
 }
 
 template <class R, class Visit>
@@ -106,6 +118,7 @@ void visitMembers(R& s, Visit&& visit) {
   visit("totalLines", s.totalLines);
   visit("fileSize", s.fileSize);
   visit("mtimeMs", s.mtimeMs);
+  visit("parentSessionId", s.parentSessionId);
 }
 
 template <class R, class Visit>
@@ -139,6 +152,7 @@ void visitMembers(R& p, Visit&& visit) {
   visit("skipped", p.skipped);
   visit("total", p.total);
   visit("entrypoint", p.entrypoint);
+  visit("sessionId", p.sessionId);
 }
 
 // "assistant", "user" or "compaction".

@@ -51,6 +51,9 @@ struct ParsedTranscript {
   std::int64_t skipped = 0;
   std::int64_t total = 0;
   std::optional<std::string> entrypoint;
+  // The first text value of a line's sessionId: in an older subagent transcript
+  // (<project>/agent-*.jsonl), the session it belongs to.
+  std::optional<std::string> sessionId;
 
   friend bool operator==(const ParsedTranscript&, const ParsedTranscript&) = default;
 };
@@ -70,6 +73,19 @@ struct Turn {
   friend bool operator==(const Turn&, const Turn&) = default;
 };
 
+// The rates a model bills a whole call at once its prompt (input + cacheRead + cacheWrite) is
+// over thresholdTokens.
+struct LongContextRates {
+  double thresholdTokens = 0;
+  double inputPerMTok = 0;
+  double outputPerMTok = 0;
+  double cacheWrite5mPerMTok = 0;
+  double cacheWrite1hPerMTok = 0;
+  double cacheReadPerMTok = 0;
+
+  friend bool operator==(const LongContextRates&, const LongContextRates&) = default;
+};
+
 // One row of a model list; in a list the first row whose match occurs in the id wins.
 struct ModelPrice {
   std::string match;
@@ -80,6 +96,7 @@ struct ModelPrice {
   double cacheWrite5mPerMTok = 0;
   double cacheWrite1hPerMTok = 0;
   double cacheReadPerMTok = 0;
+  std::optional<LongContextRates> longContext = std::nullopt;  // for models whose long prompts cost more
 
   friend bool operator==(const ModelPrice&, const ModelPrice&) = default;
 };
@@ -115,7 +132,9 @@ struct CoachConfig {
   friend bool operator==(const CoachConfig&, const CoachConfig&) = default;
 };
 
-// The per-transcript record every rule and view reads.
+// The per-transcript record every rule and view reads. A subagent's transcript names the
+// session it belongs to in parentSessionId; the history folds it into that session
+// (session_fold.h).
 struct SessionSummary {
   std::string sessionId;
   std::string project;
@@ -145,6 +164,7 @@ struct SessionSummary {
   std::int64_t totalLines = 0;
   std::uint64_t fileSize = 0;
   std::uint64_t mtimeMs = 0;
+  std::optional<std::string> parentSessionId;  // null for a session's own transcript
 
   friend bool operator==(const SessionSummary&, const SessionSummary&) = default;
 };

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "model_catalog.h"
+#include "transcript_path.h"
 #include "turns.h"
 #include "usage.h"
 
@@ -18,11 +21,25 @@ double roundHalfUp(double x) {
   return x - down >= 0.5 ? down + 1 : down;
 }
 
-}  // namespace
+// Each counted call at the row of its own model, main thread and subagents alike. A session's
+// calls use a handful of models, so each id is matched once.
+double callsCost(const std::vector<TranscriptEvent>& events, const std::vector<std::size_t>& calls,
+                 const ModelList& models) {
+  std::vector<std::pair<std::string_view, ModelPrice>> rows;
+  double cost = 0;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (calls[i] == kNotCounted) continue;
+    const TranscriptEvent& call = events[calls[i]];
+    auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.first == call.model; });
+    if (row == rows.end()) row = rows.insert(rows.end(), {call.model, matchModel(call.model, models)});
+    cost += callCost(call.usage, row->second);
+  }
+  return cost;
+}
 
-SessionSummary summarizeSession(const TranscriptInfo& info, const ParsedTranscript& parsed,
-                                const std::vector<Turn>& turns, const ModelList& models,
-                                const CoachConfig& config) {
+SessionSummary summarize(const TranscriptInfo& info, const ParsedTranscript& parsed,
+                         const std::vector<Turn>& turns, const std::vector<std::size_t>& calls,
+                         const ModelList& models, const CoachConfig& config) {
   SessionSummary s;
   s.sessionId = info.sessionId;
   s.project = info.project;
@@ -52,9 +69,9 @@ SessionSummary summarizeSession(const TranscriptInfo& info, const ParsedTranscri
       ++s.megaPasteCount;
       s.megaPasteTotalChars += t.promptLength;
     }
-    const ModelPrice row = matchModel(t.model, models);
-    s.estCostUsd += usageCost(t.usage, row) + usageCost(t.sidechainUsage, row);
   }
+  s.estCostUsd = callsCost(parsed.events, calls, models);
+  s.parentSessionId = subagentParent(info.path, parsed.sessionId);
 
   // The window comes from the model that appeared last for the first time, not from the
   // model of the last turn.
@@ -75,10 +92,7 @@ SessionSummary summarizeSession(const TranscriptInfo& info, const ParsedTranscri
   s.usage = addUsage(mainUsage, sidechainUsage);
   s.totalTokens = tokenTotal(s.usage);
   s.sidechainTokens = tokenTotal(sidechainUsage);
-  const double cacheTraffic = s.usage.cacheRead + s.usage.cacheWrite;
-  s.cacheHitRatio = s.usage.cacheRead == 0 && s.usage.cacheWrite == 0
-                        ? 1
-                        : s.usage.cacheRead / cacheTraffic;
+  s.cacheHitRatio = cacheHitRatio(s.usage);
 
   if (!turns.empty()) {
     s.startTs = turns.front().startTs;
@@ -89,9 +103,18 @@ SessionSummary summarizeSession(const TranscriptInfo& info, const ParsedTranscri
   return s;
 }
 
+}  // namespace
+
+SessionSummary summarizeSession(const TranscriptInfo& info, const ParsedTranscript& parsed,
+                                const std::vector<Turn>& turns, const ModelList& models,
+                                const CoachConfig& config) {
+  return summarize(info, parsed, turns, callUsage(parsed.events), models, config);
+}
+
 SessionSummary summarizeTranscript(const TranscriptInfo& info, const ParsedTranscript& parsed,
                                    const ModelList& models, const CoachConfig& config) {
-  return summarizeSession(info, parsed, assembleTurns(parsed.events), models, config);
+  const std::vector<std::size_t> calls = callUsage(parsed.events);
+  return summarize(info, parsed, assembleTurns(parsed.events, calls), calls, models, config);
 }
 
 }  // namespace tallywise

@@ -7,10 +7,18 @@
 
 namespace tallywise {
 
-// Builds the summary of one transcript from its listing entry, its parse result (only
-// skipped, total and entrypoint are read), its turns, the model list in use and the coaching
-// thresholds. Each turn is priced at its own main-thread model, its subagent work included; a
-// turn without one gets the fallback row and costs nothing. Pure; linear in the turns.
+// The version of what summarizeTranscript makes of a transcript. Bump it whenever the same
+// text, model list and thresholds give another summary, so that every summary a store kept from
+// an older build is made again: it is part of the analysis key. 2: per-call prices, long-context
+// rates, subagent transcripts named by their session, interruptions opening no turn.
+inline constexpr int kSummaryVersion = 2;
+
+// Builds the summary of one transcript from its listing entry, its parse result, its turns
+// (assembled from the parse result's events), the model list in use and the coaching
+// thresholds. The cost is the sum over the counted calls of the events (callUsage), main
+// thread and subagents alike, each at the row of its own model (callCost); a call of an
+// unknown model gets the fallback row and costs nothing. A subagent's transcript names its
+// session in parentSessionId (subagentParent). Pure; linear in the events.
 [[nodiscard]] SessionSummary summarizeSession(const TranscriptInfo& info,
                                               const ParsedTranscript& parsed,
                                               const std::vector<Turn>& turns,

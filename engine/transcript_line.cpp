@@ -8,6 +8,10 @@ namespace {
 
 bool startsNumber(char c) { return c == '-' || (c >= '0' && c <= '9'); }
 
+// What Claude Code writes as a user message when the user stops a reply; it is no prompt.
+constexpr std::string_view kInterruptions[] = {"[Request interrupted by user]",
+                                               "[Request interrupted by user for tool use]"};
+
 }  // namespace
 
 std::string_view LineReader::textOf(const json::RawString& s) {
@@ -195,6 +199,7 @@ bool LineReader::lineObject(LineMembers& out) {
     if (name == "isMeta") return literalTrue(out.isMeta);
     if (name == "isCompactSummary") return literalTrue(out.isCompactSummary);
     if (name == "subtype") return text(out.subtype);
+    if (name == "sessionId") return text(out.sessionId);
     return skipValue();
   });
 }
@@ -250,6 +255,7 @@ bool LineReader::content(ContentMeasure& out) {
     if (!string(s)) return false;
     out.length = json::utf16Length(s);
     out.hasText = out.length > 0;
+    if (out.hasText) countText(s, out.length, out);
     return true;
   }
   if (!at('[')) return skipValue();
@@ -267,12 +273,23 @@ bool LineReader::contentBlock(ContentMeasure& out) {
   if (!valid || !blockType.isText()) return valid;
   const std::string_view kind = textOf(blockType.text);
   if (kind == "text" && blockText.isText()) {
-    out.length += json::utf16Length(blockText.text);
+    const std::int64_t length = json::utf16Length(blockText.text);
+    out.length += length;
     out.hasText = true;
+    countText(blockText.text, length, out);
   } else if (kind == "tool_result") {
     out.hasToolResult = true;
   }
   return true;
+}
+
+void LineReader::countText(const json::RawString& text, std::int64_t length, ContentMeasure& out) {
+  bool interruption = false;
+  for (std::string_view note : kInterruptions) {
+    // The notes are ASCII: only a text of a note's length in UTF-16 units is decoded to compare.
+    if (length == static_cast<std::int64_t>(note.size()) && textOf(text) == note) interruption = true;
+  }
+  ++(interruption ? out.interruptionTexts : out.otherTexts);
 }
 
 }  // namespace tallywise

@@ -28,6 +28,13 @@ struct ContentMeasure {
   std::int64_t length = 0;  // UTF-16 code units
   bool hasText = false;
   bool hasToolResult = false;
+  // Of its texts, how many are Claude Code's note that the user interrupted it, and how many
+  // are anything else.
+  std::int32_t interruptionTexts = 0;
+  std::int32_t otherTexts = 0;
+
+  // The message's only text says the user interrupted the reply: it asks for nothing.
+  [[nodiscard]] bool isInterruption() const { return interruptionTexts > 0 && otherTexts == 0; }
 };
 
 struct MessageMembers {
@@ -45,6 +52,7 @@ struct LineMembers {
   TextMember timestamp;
   TextMember entrypoint;
   TextMember subtype;
+  TextMember sessionId;
   bool isSidechain = false;  // each flag: the member is the literal true
   bool isMeta = false;
   bool isCompactSummary = false;
@@ -85,6 +93,8 @@ class LineReader {
   bool cacheCreation(TokenUsage& out);
   bool content(ContentMeasure& out);
   bool contentBlock(ContentMeasure& out);
+  // Counts a text of `length` UTF-16 units as an interruption note or another text.
+  void countText(const json::RawString& text, std::int64_t length, ContentMeasure& out);
 
   const char* p_ = nullptr;
   const char* end_ = nullptr;

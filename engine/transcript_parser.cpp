@@ -49,6 +49,9 @@ class Classifier {
     if (!into_.entrypoint && m.entrypoint.isText()) {
       into_.entrypoint = std::string(reader_.textOf(m.entrypoint.text));
     }
+    if (!into_.sessionId && m.sessionId.isText()) {
+      into_.sessionId = std::string(reader_.textOf(m.sessionId.text));
+    }
     if (!m.type.isText()) {
       ++into_.skipped;
       return;
@@ -98,7 +101,7 @@ class Classifier {
     e.kind = EventKind::user;
     e.ts = ts(m);
     e.textLength = c.hasToolResult ? 0 : c.length;
-    e.isPrompt = c.hasText && !c.hasToolResult && !m.isMeta;
+    e.isPrompt = c.hasText && !c.hasToolResult && !m.isMeta && !c.isInterruption();
     e.sidechain = m.isSidechain;
   }
 

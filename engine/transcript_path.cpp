@@ -19,6 +19,16 @@ std::vector<std::string_view> components(std::string_view path) {
 }
 
 constexpr std::string_view kExtension = ".jsonl";
+constexpr std::string_view kSubagentsFolder = "subagents";
+constexpr std::string_view kLegacySubagentPrefix = "agent-";
+
+// The index of the first folder (any component but the last) named "subagents", or parts.size().
+std::size_t subagentsFolder(const std::vector<std::string_view>& parts) {
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    if (parts[i] == kSubagentsFolder) return i;
+  }
+  return parts.size();
+}
 
 std::string_view withoutExtension(std::string_view name) {
   if (name.ends_with(kExtension)) name.remove_suffix(kExtension.size());
@@ -35,10 +45,23 @@ std::optional<std::string_view> transcriptStem(std::string_view fileName) {
 
 bool isSubagentPath(std::string_view path) {
   const auto parts = components(path);
-  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    if (parts[i] == "subagents") return true;
+  return subagentsFolder(parts) != parts.size();
+}
+
+std::optional<std::string> subagentParent(std::string_view path,
+                                          const std::optional<std::string>& lineSessionId) {
+  const auto parts = components(path);
+  const std::size_t folder = subagentsFolder(parts);
+  if (folder != parts.size()) {
+    if (folder == 0 || parts[folder - 1].empty()) return std::nullopt;
+    return std::string(parts[folder - 1]);
   }
-  return false;
+  const std::string_view name = parts.back();
+  if (!name.starts_with(kLegacySubagentPrefix) || !lineSessionId || lineSessionId->empty() ||
+      *lineSessionId == withoutExtension(name)) {
+    return std::nullopt;
+  }
+  return lineSessionId;
 }
 
 std::string projectFromPath(std::string_view path) {
@@ -52,6 +75,8 @@ std::string projectFromPath(std::string_view path) {
       break;
     }
   }
+  const std::size_t folder = subagentsFolder(parts);
+  if (folder != parts.size()) return folder >= 2 ? std::string(parts[folder - 2]) : std::string();
   return parts.size() >= 2 ? std::string(parts[parts.size() - 2]) : std::string();
 }
 

@@ -11,16 +11,13 @@ namespace tallywise {
 
 namespace {
 
-constexpr std::size_t kNotCounted = static_cast<std::size_t>(-1);
-
 bool isCountedAssistant(const TranscriptEvent& e) {
   return e.kind == EventKind::assistant && e.model != kSyntheticModel;
 }
 
-// For each event: the index of the event whose usage it contributes, or kNotCounted. An
-// assistant call written as several lines contributes once, at its first copy, with the usage
-// of its copy with the most output tokens.
-std::vector<std::size_t> usageSources(const std::vector<TranscriptEvent>& events) {
+}  // namespace
+
+std::vector<std::size_t> callUsage(const std::vector<TranscriptEvent>& events) {
   std::vector<std::size_t> source(events.size(), kNotCounted);
   std::unordered_map<std::string_view, std::size_t> firstCopy;
   for (std::size_t i = 0; i < events.size(); ++i) {
@@ -41,10 +38,12 @@ std::vector<std::size_t> usageSources(const std::vector<TranscriptEvent>& events
   return source;
 }
 
-}  // namespace
-
 std::vector<Turn> assembleTurns(const std::vector<TranscriptEvent>& events) {
-  const std::vector<std::size_t> source = usageSources(events);
+  return assembleTurns(events, callUsage(events));
+}
+
+std::vector<Turn> assembleTurns(const std::vector<TranscriptEvent>& events,
+                                const std::vector<std::size_t>& source) {
   std::vector<Turn> turns;
   bool open = false;
   bool compactionPending = false;
@@ -80,8 +79,7 @@ std::vector<Turn> assembleTurns(const std::vector<TranscriptEvent>& events) {
     } else {
       turn.usage = addUsage(turn.usage, usage);
       turn.model = e.model;
-      turn.contextTokens =
-          std::max(turn.contextTokens, usage.input + usage.cacheRead + usage.cacheWrite);
+      turn.contextTokens = std::max(turn.contextTokens, promptTokens(usage));
     }
   }
   if (open) turns.push_back(turn);

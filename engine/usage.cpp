@@ -10,4 +10,10 @@ TokenUsage addUsage(const TokenUsage& a, const TokenUsage& b) {
           a.cacheWrite5m + b.cacheWrite5m, a.cacheWrite1h + b.cacheWrite1h};
 }
 
+double promptTokens(const TokenUsage& u) { return u.input + u.cacheRead + u.cacheWrite; }
+
+double cacheHitRatio(const TokenUsage& u) {
+  return u.cacheRead == 0 && u.cacheWrite == 0 ? 1 : u.cacheRead / (u.cacheRead + u.cacheWrite);
+}
+
 }  // namespace tallywise

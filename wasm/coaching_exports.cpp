@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,20 +39,30 @@ TW_EXPORT("tw_coach_rules") std::int32_t tw_coach_rules() {
 
 namespace {
 
-// A HistoryReport with "order", the historyOrder of the summaries passed, standing where the
-// sessions would: the page holds those summaries already, and writing them back (and the page
-// parsing them again) cost more than all the coaching.
-std::string withOrderForSessions(const HistoryReport& report, const std::vector<std::size_t>& order) {
+// A HistoryReport with "order" standing where the sessions would: per session, in report
+// order, the index of its summary among those passed, or, for a session its subagents'
+// transcripts were folded into, the folded summary itself. The page holds the summaries passed
+// already, and writing them back (and the page parsing them again) cost more than all the
+// coaching.
+std::string withOrderForSessions(const HistoryReport& report, std::span<const SessionFiles> order) {
   JsonWriter w;
   w.beginObject();
-  visitMembers(report, [&w, &order](const char* name, const auto& member) {
-    if (std::string_view(name) == "sessions") {
-      w.key("order");
-      writeJson(w, order);
-    } else {
+  visitMembers(report, [&](const char* name, const auto& member) {
+    if (std::string_view(name) != "sessions") {
       w.key(name);
       writeJsonValue(w, member);
+      return;
     }
+    w.key("order");
+    w.beginArray();
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      if (order[k].subagents.empty()) {
+        w.value(order[k].own);
+      } else {
+        writeJson(w, report.sessions[k]);
+      }
+    }
+    w.endArray();
   });
   w.endObject();
   return w.take();
@@ -59,8 +70,8 @@ std::string withOrderForSessions(const HistoryReport& report, const std::vector<
 
 }  // namespace
 
-// The HistoryReport of a scan's summaries (in any order) under a CoachConfig, at now, with
-// the sessions' order in place of the sessions.
+// The HistoryReport of a scan's per-transcript summaries (in any order) under a CoachConfig, at
+// now, with the sessions' order in place of the sessions (see withOrderForSessions).
 TW_EXPORT("tw_history_report")
 std::int32_t tw_history_report(double now, const char* sessions, std::size_t sessionsSize,
                                const char* config, std::size_t configSize) {
@@ -71,8 +82,9 @@ std::int32_t tw_history_report(double now, const char* sessions, std::size_t ses
       wasm::readInput(config, configSize, "coach config", readRecord<CoachConfig>);
   if (!thresholds.ok()) return wasm::fail(thresholds.error());
   const std::int64_t at = wholeNumber<std::int64_t>(now);
-  const std::vector<std::size_t> order = historyOrder(list.value());
-  const HistoryReport report = historyReport(std::move(list).value(), thresholds.value(), at);
+  std::vector<SessionSummary> summaries = std::move(list).value();
+  const std::vector<SessionFiles> order = historyOrder(summaries);
+  const HistoryReport report = sessionsReport(historySessions(summaries, order), thresholds.value(), at);
   return wasm::succeed(withOrderForSessions(report, order));
 }
 

@@ -19,6 +19,7 @@ namespace tallywise::wasm {
 template <class R, class Visit>
   requires std::same_as<std::remove_const_t<R>, Analysis>
 void visitMembers(R& a, Visit&& visit) {
+  visit("summaryVersion", kSummaryVersion);
   visit("models", a.models);
   visit("config", a.config);
 }
@@ -70,8 +71,8 @@ TW_EXPORT("tw_coach_config") std::int32_t tw_coach_config() {
   return wasm::succeed(toJson(CoachConfig{}));
 }
 
-// The compact JSON of {"models": [...], "config": {...}}: any change of a price, a window, a
-// row, the row order or a threshold changes it.
+// The compact JSON of {"summaryVersion": n, "models": [...], "config": {...}}: any change of a
+// price, a window, a row, the row order, a threshold or of what summaries hold changes it.
 TW_EXPORT("tw_analysis_key")
 std::int32_t tw_analysis_key(const char* models, std::size_t modelsSize, const char* config,
                              std::size_t configSize) {

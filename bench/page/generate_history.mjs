@@ -1,12 +1,14 @@
 // Writes a synthetic Claude Code history for the page's scan benchmark:
-//   node bench/page/generate_history.mjs <home> [totalMB=500] [files=2000]
-// creates <home>/.claude/projects/<project>/<session>.jsonl. The lines have the shapes of real
-// transcripts (prompts, assistant calls with usage, tool results carrying most of the bytes,
-// escapes and non-ASCII text), so parsing costs what it would on a real history.
+//   node bench/page/generate_history.mjs <home> [totalMB=500] [files=2000] [subagentShare=0.3]
+// creates <home>/.claude/projects/<project>/<session>.jsonl, and for a share of the sessions one
+// to three subagent transcripts <project>/<session>/subagents/agent-<id>.jsonl, as Claude Code
+// 2.1 writes them (on top of `files`; their bytes count in totalMB). The lines have the shapes
+// of real transcripts (prompts, assistant calls with usage, tool results carrying most of the
+// bytes, escapes and non-ASCII text), so parsing costs what it would on a real history.
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-const [home, totalMB = '500', fileCount = '2000'] = process.argv.slice(2);
+const [home, totalMB = '500', fileCount = '2000', subagentShareArg = '0.3'] = process.argv.slice(2);
 if (home === undefined) {
   console.error('usage: generate_history.mjs <home> [totalMB] [files]');
   process.exit(2);
@@ -33,8 +35,10 @@ function prose(chars) {
   return text;
 }
 
-function session(project, sessionId, targetBytes, startMs) {
-  const common = { isSidechain: false, userType: 'external', cwd: `/home/dev/${project}`, sessionId, version: '2.0.14', gitBranch: 'main' };
+// A subagent's transcript: every line a sidechain line carrying the parent's session id, its
+// calls on the subagent's own model.
+function session(project, sessionId, targetBytes, startMs, subagent = false) {
+  const common = { isSidechain: subagent, userType: 'external', cwd: `/home/dev/${project}`, sessionId, version: subagent ? '2.1.3' : '2.0.14', gitBranch: 'main' };
   const lines = [];
   let bytes = 0;
   let t = startMs;
@@ -46,7 +50,7 @@ function session(project, sessionId, targetBytes, startMs) {
     lines.push(line);
     bytes += Buffer.byteLength(line) + 1;
   };
-  const model = pick(models);
+  const model = subagent ? models[2] : pick(models);
   let context = 12_000;
   while (bytes < targetBytes) {
     t += 30_000 + Math.floor(random() * 600_000);
@@ -92,17 +96,33 @@ function session(project, sessionId, targetBytes, startMs) {
 }
 
 const files = Number(fileCount);
-const average = (Number(totalMB) * 1_000_000) / files;
+const subagentShare = Number(subagentShareArg);
+// A subagent transcript is a fifth of a session's size on average; the sessions shrink so that
+// the whole stays near totalMB.
+const SUBAGENT_SIZE = 0.2;
+const average = (Number(totalMB) * 1_000_000) / files / (1 + subagentShare * 2 * SUBAGENT_SIZE);
 const projects = Array.from({ length: 40 }, (_, i) => `-home-dev-project-${i}`);
 let written = 0;
+let subagentFiles = 0;
 for (let i = 0; i < files; i++) {
   const project = projects[i % projects.length];
   const dir = join(home, '.claude', 'projects', project);
   mkdirSync(dir, { recursive: true });
   // Sizes spread from a tenth to twice the average, as real histories mix short and long sessions.
   const target = average * (0.1 + 1.9 * random());
-  const text = session(project, uuid(), target, Date.UTC(2026, 0, 1) + i * 3_600_000);
-  writeFileSync(join(dir, `${uuid()}.jsonl`), text);
+  const started = Date.UTC(2026, 0, 1) + i * 3_600_000;
+  const sessionId = uuid();
+  const text = session(project, sessionId, target, started);
+  writeFileSync(join(dir, `${sessionId}.jsonl`), text);
   written += Buffer.byteLength(text);
+  if (random() >= subagentShare) continue;
+  const folder = join(dir, sessionId, 'subagents');
+  mkdirSync(folder, { recursive: true });
+  for (let k = 1 + Math.floor(random() * 3); k > 0; k--) {
+    const agent = session(project, sessionId, target * SUBAGENT_SIZE * (0.5 + random()), started + 60_000, true);
+    writeFileSync(join(folder, `agent-${uuid().slice(0, 7)}.jsonl`), agent);
+    written += Buffer.byteLength(agent);
+    subagentFiles++;
+  }
 }
-console.log(`${files} files, ${(written / 1e6).toFixed(1)} MB under ${join(home, '.claude', 'projects')}`);
+console.log(`${files} sessions and ${subagentFiles} subagent files, ${(written / 1e6).toFixed(1)} MB under ${join(home, '.claude', 'projects')}`);

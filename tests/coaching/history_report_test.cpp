@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,20 +26,43 @@ SessionSummary startingAt(const std::string& id, std::int64_t startTs,
 }
 
 TEST(HistoryReport, OrdersByStartKeepingListingOrderForTiesAndLeavesSdkSessionsOut) {
+  // "empty" has no time at all: it comes after every dated session.
   const std::vector<SessionSummary> listing = {
       startingAt("late", 300),  startingAt("tie1", 200), startingAt("empty", 0),
       startingAt("sdk", 100, "sdk-py"), startingAt("tie2", 200), startingAt("early", 100),
   };
   const HistoryReport report = historyReport(listing, CoachConfig{}, 400);
-  EXPECT_EQ(historyOrder(listing), (std::vector<std::size_t>{2, 5, 1, 4, 0}));
+  std::vector<std::size_t> own;
+  for (const SessionFiles& s : historyOrder(listing)) own.push_back(s.own);
+  EXPECT_EQ(own, (std::vector<std::size_t>{5, 1, 4, 0, 2}));
 
   std::vector<std::string> ids;
   std::vector<std::string> scored;
   for (const SessionSummary& s : report.sessions) ids.push_back(s.sessionId);
   for (const SessionScore& s : report.scores) scored.push_back(s.path);
-  EXPECT_EQ(ids, (std::vector<std::string>{"empty", "early", "tie1", "tie2", "late"}));
+  EXPECT_EQ(ids, (std::vector<std::string>{"early", "tie1", "tie2", "late", "empty"}));
   ASSERT_EQ(scored.size(), ids.size());
   for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(scored[i], report.sessions[i].path);
+}
+
+TEST(HistoryReport, CountsSubagentTranscriptsInTheirSessionsSoTheRulesSeeThem) {
+  std::vector<SessionSummary> listing = {startingAt("s1", 100), startingAt("agent-1", 150)};
+  listing[0].totalTokens = 2'500'000;
+  listing[0].usage.input = 2'500'000;
+  listing[1].parentSessionId = "s1";
+  listing[1].totalTokens = 40'000;
+  listing[1].sidechainTokens = 40'000;
+  listing[1].usage.input = 40'000;
+  const HistoryReport report = historyReport(listing, CoachConfig{}, 400);
+  ASSERT_EQ(report.sessions.size(), 1u);
+  EXPECT_EQ(report.sessions[0].totalTokens, 2'540'000);
+  EXPECT_EQ(report.sessions[0].sidechainTokens, 40'000);
+  // Without the subagent's transcript the history never used one.
+  const auto noSubagentFindings = [](const HistoryReport& r) {
+    return std::count_if(r.findings.begin(), r.findings.end(), [](const Finding& f) { return f.ruleId == "R7"; });
+  };
+  EXPECT_EQ(noSubagentFindings(report), 0);
+  EXPECT_EQ(noSubagentFindings(historyReport({listing[0]}, CoachConfig{}, 400)), 1);
 }
 
 TEST(HistoryReport, AnEmptyHistoryHasNoHygieneAndAQuietMonth) {

@@ -21,6 +21,10 @@ constexpr char kRow[] =
     R"({"match":"opus","name":"Opus","contextWindow":200000,"inputPerMTok":5,"outputPerMTok":25,)"
     R"("cacheWrite5mPerMTok":6.25,"cacheWrite1hPerMTok":10,"cacheReadPerMTok":0.5})";
 
+constexpr char kLongContext[] =
+    R"({"thresholdTokens":200000,"inputPerMTok":6,"outputPerMTok":22.5,"cacheWrite5mPerMTok":7.5,)"
+    R"("cacheWrite1hPerMTok":12,"cacheReadPerMTok":0.6})";
+
 // kRow with `member` set to `value` (appended: the last of repeated members counts).
 std::string rowWith(std::string_view member, std::string_view value) {
   std::string row = kRow;
@@ -70,6 +74,8 @@ TEST(PublishedModelList, AcceptsOnlyDocumentsWhoseEveryPartHasItsForm) {
       {documentWith("2", list({rowWith("match", R"("")")})), true},
       {documentWith("2", list({rowWith("inputPerMTok", "0")})), true},
       {documentWith("2", list({rowWith("contextWindow", "1e6")})), true},
+      {documentWith("2", list({rowWith("longContext", "null")})), true},
+      {documentWith("2", list({rowWith("longContext", kLongContext)})), true},
       // version
       {documentWith("0", list({kRow})), false},
       {documentWith("1.5", list({kRow})), false},
@@ -96,6 +102,9 @@ TEST(PublishedModelList, AcceptsOnlyDocumentsWhoseEveryPartHasItsForm) {
       {documentWith("1", list({rowWith("name", "7")})), false},
       {documentWith("1", list({rowWith("match", "null")})), false},
       {documentWith("1", R"([{"match":"x","name":"x","contextWindow":1}])"), false},
+      {documentWith("1", list({rowWith("longContext", "[]")})), false},
+      {documentWith("1", list({rowWith("longContext", R"({"thresholdTokens":0,"inputPerMTok":6,"outputPerMTok":22.5,"cacheWrite5mPerMTok":7.5,"cacheWrite1hPerMTok":12,"cacheReadPerMTok":0.6})")})), false},
+      {documentWith("1", list({rowWith("longContext", R"({"thresholdTokens":200000,"inputPerMTok":6})")})), false},
   };
   for (const auto& c : cases) EXPECT_EQ(validDocument(c.text), c.valid) << c.text;
 }

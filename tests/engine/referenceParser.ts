@@ -6,7 +6,11 @@ export interface ReferenceParse {
   skipped: number;
   total: number;
   entrypoint: string | null;
+  sessionId: string | null;
 }
+
+// What Claude Code writes as the user's message when the user stops a reply.
+const INTERRUPTIONS = new Set(['[Request interrupted by user]', '[Request interrupted by user for tool use]']);
 
 const IGNORED_TYPES = new Set([
   'queue-operation',
@@ -45,7 +49,7 @@ function counter(v: Json | undefined): number {
 }
 
 export function referenceParse(text: string): ReferenceParse {
-  const out: ReferenceParse = { events: [], skipped: 0, total: 0, entrypoint: null };
+  const out: ReferenceParse = { events: [], skipped: 0, total: 0, entrypoint: null, sessionId: null };
   for (const raw of text.split('\n')) {
     const line = raw.trim();
     if (line === '') continue;
@@ -59,6 +63,8 @@ export function referenceParse(text: string): ReferenceParse {
     }
     const entrypoint = member(value, 'entrypoint');
     if (out.entrypoint === null && typeof entrypoint === 'string') out.entrypoint = entrypoint;
+    const sessionId = member(value, 'sessionId');
+    if (out.sessionId === null && typeof sessionId === 'string') out.sessionId = sessionId;
     const type = member(value, 'type');
     const ts = referenceTimestamp(member(value, 'timestamp'));
     const sidechain = member(value, 'isSidechain') === true;
@@ -96,15 +102,18 @@ export function referenceParse(text: string): ReferenceParse {
       let length = 0;
       let hasText = false;
       let hasToolResult = false;
+      const texts: string[] = [];
       if (typeof content === 'string') {
         length = content.length;
         hasText = length > 0;
+        if (hasText) texts.push(content);
       } else if (Array.isArray(content)) {
         for (const block of content) {
           const blockText = member(block, 'text');
           if (member(block, 'type') === 'text' && typeof blockText === 'string') {
             length += blockText.length;
             hasText = true;
+            texts.push(blockText);
           } else if (member(block, 'type') === 'tool_result') {
             hasToolResult = true;
           }
@@ -114,7 +123,11 @@ export function referenceParse(text: string): ReferenceParse {
         kind: 'user',
         ts,
         textLength: hasToolResult ? 0 : length,
-        isPrompt: hasText && !hasToolResult && member(value, 'isMeta') !== true,
+        isPrompt:
+          hasText &&
+          !hasToolResult &&
+          member(value, 'isMeta') !== true &&
+          !texts.every((t) => INTERRUPTIONS.has(t)),
         sidechain,
       });
     } else if (type === 'system') {

@@ -39,7 +39,7 @@ TEST(SummarizeSession, WithoutTurns) {
             R"("cacheHitRatio":1,"estCostUsd":0,"compactionCount":0,"coldGapCount":0,)"
             R"("coldGapRewriteTokens":0,"megaPasteCount":0,"megaPasteTotalChars":0,)"
             R"("turnsOverThreshold":0,"excessContextTokens":0,"firstTurnCacheWrite":0,)"
-            R"("skipped":2,"totalLines":5,"fileSize":1234,"mtimeMs":1700000000000})");
+            R"("skipped":2,"totalLines":5,"fileSize":1234,"mtimeMs":1700000000000,"parentSessionId":null})");
 }
 
 TEST(SummarizeSession, CountsColdGapsAndMegaPastesAtTheirBounds) {
@@ -89,26 +89,59 @@ TEST(SummarizeSession, MeasuresContextAgainstTheWidenedWindow) {
             (std::vector<std::string>{"claude-opus-4-6", "claude-opus-4-5"}));
 }
 
-TEST(SummarizeSession, PricesEachTurnAtItsOwnMainThreadModel) {
+TEST(SummarizeSession, PricesEachCallAtItsOwnModel) {
+  using test::assistant;
+  using test::prompt;
   const TokenUsage million5m = usage(1'000'000, 0, 0, 1'000'000, 1'000'000, 0);
-  const SessionSummary s = summarize({
-      turn("claude-opus-4-8", 0, million5m, usage(1'000'000, 0)),  // 5 + 6.25, sidechain at 5
-      turn("claude-haiku-4-5", 0, usage(0, 1'000'000)),            // 5
-      turn("", 0, {}, usage(1'000'000, 1'000'000)),                // no model: free
-      turn("claude-opus-4-8", 0, usage(0, 0, 0, 1'000'000)),       // no split: free
-  });
-  EXPECT_DOUBLE_EQ(s.estCostUsd, 5 + 6.25 + 5 + 5);
-  EXPECT_EQ(s.totalTokens, 7'000'000);
-  EXPECT_EQ(s.sidechainTokens, 3'000'000);
+  const struct {
+    const char* name;
+    std::vector<TranscriptEvent> calls;
+    double cost;
+  } cases[] = {
+      {"a turn that switches model prices each call at its own",
+       {assistant(1, "claude-opus-4-8", million5m), assistant(2, "claude-haiku-4-5", usage(0, 1'000'000))},
+       5 + 6.25 + 5},
+      {"subagent work at the subagent's model, not the turn's",
+       {assistant(1, "claude-opus-4-8", usage(0, 0)),
+        assistant(2, "claude-haiku-4-5", usage(1'000'000, 0), "", true)},
+       1},
+      {"a call written as two lines counts once, with its larger output",
+       {assistant(1, "claude-haiku-4-5", usage(0, 1), "m1"),
+        assistant(2, "claude-haiku-4-5", usage(0, 1'000'000), "m1")},
+       5},
+      {"an unknown model and a cache write without its split cost nothing",
+       {assistant(1, "mystery", usage(1'000'000, 1'000'000)),
+        assistant(2, "claude-opus-4-8", usage(0, 0, 0, 1'000'000))},
+       0},
+      {"a prompt of exactly the long-context threshold is billed at the usual rates",
+       {assistant(1, "claude-sonnet-4-5", usage(150'000, 10'000, 50'000))}, 0.45 + 0.15 + 0.015},
+      {"a prompt past the threshold is billed whole at the long-context rates",
+       {assistant(1, "claude-sonnet-4-5", usage(150'000, 10'000, 50'001))},
+       0.9 + 0.225 + 0.0300006},
+      {"a long prompt of a model without such rates stays at its own",
+       {assistant(1, "claude-opus-4-8", usage(0, 0, 1'000'000))}, 0.5},
+  };
+  for (const auto& c : cases) {
+    ParsedTranscript parsed;
+    parsed.events.push_back(prompt(0));
+    parsed.events.insert(parsed.events.end(), c.calls.begin(), c.calls.end());
+    EXPECT_NEAR(summarizeTranscript(kEntry, parsed, builtInCatalog(), CoachConfig{}).estCostUsd, c.cost, 1e-12)
+        << c.name;
+  }
 }
 
-TEST(SummarizeSession, SubagentTranscriptsAndTheirCacheTraffic) {
-  const SessionSummary s = summarize({turn("", 0, {}, usage(10, 20, 300, 100))});
+TEST(SummarizeSession, ASubagentTranscriptIsPricedAndNamesItsSession) {
+  ParsedTranscript parsed;
+  parsed.sessionId = "0b1c";
+  parsed.events = {test::assistant(1, "claude-haiku-4-5", usage(10, 20, 300, 100, 100), "", true)};
+  const TranscriptInfo entry{"/p/proj/0b1c/subagents/agent-7.jsonl", "proj", "agent-7", 1, 1};
+  const SessionSummary s = summarizeTranscript(entry, parsed, builtInCatalog(), CoachConfig{});
   EXPECT_TRUE(s.models.empty());
   EXPECT_EQ(s.contextWindow, 200'000);
-  EXPECT_EQ(s.estCostUsd, 0);
+  EXPECT_DOUBLE_EQ(s.estCostUsd, (10 * 1 + 20 * 5 + 300 * 0.1 + 100 * 1.25) / 1e6);
   EXPECT_EQ(s.totalTokens, s.sidechainTokens);
   EXPECT_EQ(s.cacheHitRatio, 0.75);
+  EXPECT_EQ(s.parentSessionId, "0b1c");
 }
 
 TEST(SummarizeSession, SpansFromTheFirstTurnToTheLast) {

@@ -12,7 +12,8 @@ using test::assistantLine;
 using test::lines;
 using test::userLine;
 
-constexpr const char* kNoEvents = R"({"events":[],"skipped":0,"total":0,"entrypoint":null})";
+constexpr const char* kNoEvents =
+    R"({"events":[],"skipped":0,"total":0,"entrypoint":null,"sessionId":null})";
 constexpr const char* kPromptAt12 =
     R"({"kind":"user","ts":1748779200000,"textLength":2,"isPrompt":true,"sidechain":false})";
 
@@ -22,9 +23,11 @@ struct Case {
   std::string expected;  // the ParsedTranscript as JSON
 };
 
-std::string parsed(std::string events, int skipped, int total, const char* entrypoint = "null") {
+std::string parsed(std::string events, int skipped, int total, const char* entrypoint = "null",
+                   const char* sessionId = "null") {
   return R"({"events":[)" + events + R"(],"skipped":)" + std::to_string(skipped) +
-         R"(,"total":)" + std::to_string(total) + R"(,"entrypoint":)" + entrypoint + "}";
+         R"(,"total":)" + std::to_string(total) + R"(,"entrypoint":)" + entrypoint +
+         R"(,"sessionId":)" + sessionId + "}";
 }
 
 std::string userEvent(int length, bool isPrompt, bool sidechain = false, const char* ts = "1748779200000") {
@@ -100,6 +103,19 @@ TEST(ParseTranscript, FollowsTheLineRules) {
        lines({R"({"type":"user","isSidechain":"true","message":{"content":"a"},"timestamp":"soon"})",
               R"({"type":"user","isSidechain":true,"message":{"content":"a"}})"}),
        parsed(userEvent(1, true, false, "0") + "," + userEvent(1, true, true, "0"), 0, 2)},
+      {"an interruption note is no prompt, as a text or a lone text block, escaped or not",
+       lines({userLine(R"("[Request interrupted by user]")"),
+              userLine(R"([{"type":"text","text":"[Request interrupted by user for tool use]"}])"),
+              userLine(R"("\u005bRequest interrupted by user]")")}),
+       parsed(userEvent(29, false) + "," + userEvent(42, false) + "," + userEvent(29, false), 0, 3)},
+      {"a note beside another text, or a note of another wording, is a prompt",
+       lines({userLine(R"([{"type":"text","text":"[Request interrupted by user]"},{"type":"text","text":"go on"}])"),
+              userLine(R"("[Request interrupted by user.]")")}),
+       parsed(userEvent(34, true) + "," + userEvent(30, true), 0, 2)},
+      {"the first sessionId that is a text is kept",
+       lines({R"({"type":"summary","sessionId":7})", R"({"type":"summary","sessionId":"parent-1"})",
+              R"({"type":"summary","sessionId":"other"})"}),
+       parsed("", 0, 3, "null", R"("parent-1")")},
       {"the last of repeated members wins",
        R"({"type":"assistant","type":"user","message":{"content":"a","content":"abcd"}})",
        parsed(userEvent(4, true, false, "0"), 0, 1)},

@@ -93,11 +93,12 @@ describe('the engine facade', () => {
     expect(engine.coachConfig.megaPasteChars).toBe(15000);
   });
 
-  it('writes the analysis key compactly, models before config', () => {
+  it('writes the analysis key compactly: the summary version, then models, then config', () => {
     const models = engine.builtInModels().slice(0, 1);
-    expect(engine.analysisKey(models, engine.coachConfig)).toBe(
-      JSON.stringify({ models, config: engine.coachConfig }),
-    );
+    const key = engine.analysisKey(models, engine.coachConfig);
+    const { summaryVersion } = JSON.parse(key) as { summaryVersion: unknown };
+    expect(Number.isInteger(summaryVersion)).toBe(true);
+    expect(key).toBe(JSON.stringify({ summaryVersion, models, config: engine.coachConfig }));
   });
 
   it('rejects a model list that is not a list with its error text', () => {

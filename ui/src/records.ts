@@ -27,6 +27,16 @@ export interface ReadChunk {
   nextOffset: number;
 }
 
+/** The rates a model bills a whole call at once its prompt is over `thresholdTokens`. */
+export interface LongContextRates {
+  thresholdTokens: number;
+  inputPerMTok: number;
+  outputPerMTok: number;
+  cacheWrite5mPerMTok: number;
+  cacheWrite1hPerMTok: number;
+  cacheReadPerMTok: number;
+}
+
 /** One row of a model list; in a list the first row whose `match` occurs in a model id wins. */
 export interface ModelPrice {
   match: string;
@@ -38,6 +48,8 @@ export interface ModelPrice {
   cacheWrite5mPerMTok: number | null;
   cacheWrite1hPerMTok: number | null;
   cacheReadPerMTok: number | null;
+  /** Only for the models whose long prompts cost more; a published row may leave it out. */
+  longContext?: LongContextRates | null;
 }
 
 /** The fixed coaching thresholds; member order is part of the analysis key. */
@@ -86,6 +98,8 @@ export interface SessionSummary {
   totalLines: number;
   fileSize: number;
   mtimeMs: number;
+  /** A subagent's transcript: the session it belongs to, which the history folds it into. */
+  parentSessionId: string | null;
 }
 
 
@@ -111,6 +125,8 @@ export interface ParsedTranscript {
   /** Non-blank lines. */
   total: number;
   entrypoint: string | null;
+  /** The first sessionId the lines carry. */
+  sessionId: string | null;
 }
 
 /** One user prompt and everything up to the next prompt. */
