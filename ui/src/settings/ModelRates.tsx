@@ -1,6 +1,6 @@
 import type { ModelPrice } from '../records';
 
-type Figure = Exclude<keyof ModelPrice, 'match' | 'name'>;
+type Figure = Exclude<keyof ModelPrice, 'match' | 'name' | 'longContext'>;
 
 /** The editable columns, left to right, with the spinner step of each. */
 const COLUMNS: ReadonlyArray<{ header: string; field: Figure; step: number }> = [

@@ -35,6 +35,7 @@ export function summaryFixture(fields: Partial<SessionSummary> = {}): SessionSum
     totalLines: 0,
     fileSize: 0,
     mtimeMs: 0,
+    parentSessionId: null,
     ...fields,
   };
 }

@@ -37,7 +37,7 @@ export function fakeLiveEngine() {
           fed.push(text);
           for (const l of text.split('\n').filter(Boolean)) events.push(JSON.parse(l));
         },
-        parsed: () => ({ events: [], skipped: 0, total: events.length, entrypoint: null }),
+        parsed: () => ({ events: [], skipped: 0, total: events.length, entrypoint: null, sessionId: null }),
         turns: () => [],
         summarize: (entry, models) => summary(entry.path, entry.size, entry.mtimeMs, models),
         liveSession(path, size, models, _config, now): LiveSession {
