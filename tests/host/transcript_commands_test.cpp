@@ -53,7 +53,7 @@ void setMtime(const fs::path& path, time_t seconds, long nanoseconds) {
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
-TEST(ListTranscripts, ListsExactlyTheTranscriptsDirectlyInsideProjectFolders) {
+TEST(ListTranscripts, ListsTheTranscriptsOfProjectFoldersAndOfTheirSessionsSubagents) {
   TempHome home;
   const fs::path projects = home.projects();
   home.transcript(".claude/projects/p1/s1.jsonl", {R"({"type":"user"})"});
@@ -61,6 +61,11 @@ TEST(ListTranscripts, ListsExactlyTheTranscriptsDirectlyInsideProjectFolders) {
   for (const char* skipped : {"Notes.JSONL", "a.jsonl.bak", ".jsonl", "s1.json"}) home.write(fs::path(".claude/projects/p1") / skipped, "x");
   fs::create_directories(projects / "p1" / "d.jsonl");
   home.transcript(".claude/projects/p1/s1/subagents/agent-1.jsonl", {});
+  home.transcript(".claude/projects/p1/s1/subagents/nested/agent-2.jsonl", {});
+  home.transcript(".claude/projects/p1/s1/not-subagents.jsonl", {});
+  home.transcript(".claude/projects/p1/notes/agent-3.jsonl", {});
+  // Links below a subagents folder are not followed: one that loops lists nothing twice.
+  fs::create_directory_symlink(projects / "p1" / "s1" / "subagents", projects / "p1" / "s1" / "subagents" / "loop");
   home.transcript(".claude/projects/loose.jsonl", {});
   ASSERT_EQ(mkfifo((projects / "p1" / "pipe.jsonl").c_str(), 0600), 0);
   // Links are followed by the listing even where they leave the root (read_from refuses them).
@@ -70,7 +75,13 @@ TEST(ListTranscripts, ListsExactlyTheTranscriptsDirectlyInsideProjectFolders) {
   fs::create_symlink(home.dir() / "elsewhere" / "outside.jsonl", projects / "p1" / "linked.jsonl");
   fs::create_symlink(home.dir() / "missing.jsonl", projects / "p1" / "dangling.jsonl");
 
-  EXPECT_EQ(listedNames(), (std::vector<std::string>{"p1/a.b", "p1/linked", "p1/s1", "p2/s2"}));
+  EXPECT_EQ(listedNames(),
+            (std::vector<std::string>{"p1/a.b", "p1/agent-1", "p1/agent-2", "p1/linked", "p1/s1", "p2/s2"}));
+  for (const Json& info : listing()) {
+    if (info["sessionId"] == "agent-2") {
+      EXPECT_EQ(info["path"], (projects / "p1/s1/subagents/nested/agent-2.jsonl").string());
+    }
+  }
 }
 
 TEST(ListTranscripts, WritesEachRecordWithItsKeysInOrder) {

@@ -1,6 +1,8 @@
 // tallywise-analyze: the engine's analysis of transcript files, as JSON, for developers.
 //
-//   tallywise-analyze summary FILE...   one SessionSummary per file, one per line
+//   tallywise-analyze summary FILE...   one SessionSummary per session, one per line: each
+//                                       file's, with the subagent transcripts among the files
+//                                       folded into their sessions' (session_fold.h)
 //   tallywise-analyze turns FILE        the Turn list as one JSON array
 //   tallywise-analyze events FILE       the ParsedTranscript
 //   tallywise-analyze history --now MS ROOT, live --now MS FILE: see clock_modes.h
@@ -21,6 +23,7 @@
 #include "model_catalog.h"
 #include "out_of_memory.h"
 #include "record_json.h"
+#include "session_fold.h"
 #include "transcript_analysis.h"
 #include "transcript_file.h"
 #include "turns.h"
@@ -57,8 +60,9 @@ int fail(const std::string& message) {
   return kFailed;
 }
 
-// One summary line per file that reads, in argument order, and one complaint per file that does
-// not; the files are analysed together over all cores.
+// One summary line per session of the files that read, in argument order, subagents' files
+// folded into their sessions' lines, and one complaint per file that does not; the files are
+// analysed together over all cores.
 int summaries(std::span<char*> files) {
   const ModelList models = builtInCatalog();
   const std::vector<Result<SessionSummary>> results =
@@ -73,13 +77,15 @@ int summaries(std::span<char*> files) {
         return summary;
       });
   int status = 0;
+  std::vector<SessionSummary> read;
   for (const Result<SessionSummary>& result : results) {
     if (result.ok()) {
-      printLine(toJson(result.value()));
+      read.push_back(result.value());
     } else {
       status = fail(result.error());
     }
   }
+  for (const SessionFiles& session : groupSessions(read)) printLine(toJson(foldSession(read, session)));
   return status;
 }
 

@@ -8,14 +8,16 @@
 
 namespace tallywise {
 
-// One TranscriptInfo per transcript lying directly inside a project folder of `root`: exactly
-// two levels are walked (project folders, then their files), links are followed for the
-// folder and regular-file tests, and nothing deeper (no "subagents" folder) is visited.
-// Entries come in the order the file system delivers them, unsorted, duplicates kept.
-// Never fails: a missing or unreadable root gives an empty list, and an unreadable project or
-// entry drops only itself. Texts are converted to UTF-8 lossily; `path` is
-// root + "/" + project + "/" + file name. Size and modification time come from one status
-// query per entry; no transcript is opened. Any thread.
+// One TranscriptInfo per transcript of `root`: each one lying directly inside a project folder,
+// and each subagent's transcript below a session's "subagents" folder
+// (<project>/<session>/subagents/**, a few levels deep), which the history counts in that
+// session. Links are followed for the folder and regular-file tests. Entries come in the order
+// the file system delivers them, unsorted, duplicates kept. Never fails: a missing or
+// unreadable root gives an empty list, and an unreadable folder or entry drops only itself.
+// Texts are converted to UTF-8 lossily; `path` is the root and the folders down to the file
+// joined with "/", `project` the project folder's name, `sessionId` the file's stem. Size and
+// modification time come from one status query per transcript; no transcript is opened. Any
+// thread.
 std::vector<TranscriptInfo> listTranscripts(const std::string& root);
 
 }  // namespace tallywise

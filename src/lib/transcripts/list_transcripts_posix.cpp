@@ -21,10 +21,12 @@ struct DirCloser {
 };
 using Dir = std::unique_ptr<DIR, DirCloser>;
 
+enum class Links { follow, refuse };
+
 // Opens the folder `name` relative to the open folder `parent` (or an absolute/relative path
-// when `parent` is AT_FDCWD), following links.
-Dir openFolder(int parent, const char* name) {
-  const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// when `parent` is AT_FDCWD), following a link in its last component or not.
+Dir openFolder(int parent, const char* name, Links links = Links::follow) {
+  const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (links == Links::refuse ? O_NOFOLLOW : 0));
   if (fd < 0) return nullptr;
   DIR* dir = fdopendir(fd);
   if (dir == nullptr) close(fd);
@@ -33,21 +35,65 @@ Dir openFolder(int parent, const char* name) {
 
 bool isDotOrDotDot(std::string_view name) { return name == "." || name == ".."; }
 
+// False only for an entry the file system already says is no folder (nor a link to one), which
+// is then never opened.
+bool mayBeFolder(const dirent* entry) {
+  return entry->d_type == DT_DIR || entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
+}
+
+// Folders below a "subagents" folder that are still walked. Claude Code writes none; links
+// there are not followed, so nothing is listed twice and nothing loops.
+constexpr int kSubagentFolderDepth = 4;
+
+// Appends the entry `name` of the open folder `folder` (whose path is folderPath) when it is a
+// transcript: a regular file, links followed, whose name has the transcript extension.
+void addTranscript(DIR* folder, const std::string& folderPath, std::string_view name,
+                   const std::string& projectName, std::vector<TranscriptInfo>& out) {
+  const auto stem = transcriptStem(name);
+  if (!stem) return;
+  struct stat status {};
+  if (fstatat(dirfd(folder), std::string(name).c_str(), &status, 0) != 0 || !S_ISREG(status.st_mode)) return;
+  out.push_back(TranscriptInfo{
+      .path = decodeUtf8Lossy(folderPath + kPathSeparator + std::string(name)),
+      .project = projectName,
+      .sessionId = decodeUtf8Lossy(std::string(*stem)),
+      .size = static_cast<std::uint64_t>(status.st_size),
+      .mtimeMs = millisecondsSinceEpoch(status.st_mtim),
+  });
+}
+
+// Every transcript in the open folder and the folders below it, up to `depth` levels down.
+void listSubagents(DIR* folder, const std::string& folderPath, const std::string& projectName, int depth,
+                   std::vector<TranscriptInfo>& out) {
+  while (const dirent* entry = readdir(folder)) {
+    if (isDotOrDotDot(entry->d_name)) continue;
+    if (transcriptStem(entry->d_name)) {
+      addTranscript(folder, folderPath, entry->d_name, projectName, out);
+      continue;
+    }
+    if (depth == 0 || !mayBeFolder(entry)) continue;
+    if (const Dir below = openFolder(dirfd(folder), entry->d_name, Links::refuse)) {
+      listSubagents(below.get(), folderPath + kPathSeparator + entry->d_name, projectName, depth - 1, out);
+    }
+  }
+}
+
+// The project folder's transcripts, and those of the subagents of each of its sessions
+// (<session>/subagents/**).
 void listProject(DIR* project, const std::string& projectPath, const std::string& projectName,
                  std::vector<TranscriptInfo>& out) {
   while (const dirent* entry = readdir(project)) {
     const std::string_view name = entry->d_name;
-    const auto stem = transcriptStem(name);
-    if (!stem) continue;
-    struct stat status {};
-    if (fstatat(dirfd(project), entry->d_name, &status, 0) != 0 || !S_ISREG(status.st_mode)) continue;
-    out.push_back(TranscriptInfo{
-        .path = decodeUtf8Lossy(projectPath + kPathSeparator + std::string(name)),
-        .project = projectName,
-        .sessionId = decodeUtf8Lossy(std::string(*stem)),
-        .size = static_cast<std::uint64_t>(status.st_size),
-        .mtimeMs = millisecondsSinceEpoch(status.st_mtim),
-    });
+    if (isDotOrDotDot(name)) continue;
+    if (transcriptStem(name)) {
+      addTranscript(project, projectPath, name, projectName, out);
+      continue;
+    }
+    if (!mayBeFolder(entry)) continue;
+    const std::string subagents = std::string(name) + kPathSeparator + "subagents";
+    if (const Dir folder = openFolder(dirfd(project), subagents.c_str())) {
+      listSubagents(folder.get(), projectPath + kPathSeparator + subagents, projectName, kSubagentFolderDepth, out);
+    }
   }
 }
 
