@@ -2,7 +2,7 @@ import { Fragment } from 'preact';
 import { useEffect, useState } from 'preact/hooks';
 import { FindingCard } from '../components/FindingCard';
 import type { Finding, SessionSummary, Turn } from '../records';
-import { formatDuration } from '../format/duration';
+import { sessionDuration } from '../format/sessionTime';
 import { formatTokens } from '../format/tokens';
 import { formatUsd } from '../format/usd';
 import type { TranscriptBackend } from '../history/transcriptBackend';
@@ -20,6 +20,8 @@ const LEGEND = [
 
 export interface SessionDetailProps {
   session: SessionSummary;
+  /** The transcript is gone: its figures and findings remain, its turns cannot be read. */
+  removed: boolean;
   /** The history's findings; those naming this session are shown. */
   findings: readonly Finding[];
   settings: Settings;
@@ -28,11 +30,11 @@ export interface SessionDetailProps {
 }
 
 /** One session: its figures, a chart of its turns read afresh from the transcript, and its findings. */
-export function SessionDetail({ session, findings, settings, backend, onBack }: SessionDetailProps) {
+export function SessionDetail({ session, removed, findings, settings, backend, onBack }: SessionDetailProps) {
   const [turns, setTurns] = useState<Turn[] | null>(null);
   // The summary cache keeps no turns, so the host reads and parses the transcript again on each
   // opening; only the turns cross to the page.
-  useEffect(() => startTurnRead(() => backend.transcriptTurns(session.path), setTurns), [session.path]);
+  useEffect(() => (removed ? undefined : startTurnRead(() => backend.transcriptTurns(session.path), setTurns)), [session.path, removed]);
   const own = findings.filter((finding) => finding.sessionPaths.includes(session.path));
   return (
     <div class="session-detail">
@@ -43,7 +45,7 @@ export function SessionDetail({ session, findings, settings, backend, onBack }: 
         </h2>
         <div class="detail-figures muted">
           <span>{session.turnCount} turns</span>
-          <span>{formatDuration(session.durationMs)}</span>
+          <span>{sessionDuration(session)}</span>
           <span>{formatTokens(session.totalTokens)} tokens</span>
           {settings.showCost && <span>{formatUsd(session.estCostUsd)} est.</span>}
           <span>cache hit {Math.round(session.cacheHitRatio * 100)}%</span>
@@ -54,7 +56,9 @@ export function SessionDetail({ session, findings, settings, backend, onBack }: 
         </div>
       </div>
       <div class="panel detail-chart">
-        {turns === null ? (
+        {removed ? (
+          <div class="muted">The turns of this session are no longer available: Claude Code removed its transcript.</div>
+        ) : turns === null ? (
           <div class="muted">Loading turn detail…</div>
         ) : (
           <>

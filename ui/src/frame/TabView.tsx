@@ -26,6 +26,7 @@ export function TabView({ model }: { model: FrameModel }) {
           sessions={report.sessions}
           grades={report.scores}
           findings={report.findings}
+          removedPaths={model.removedPaths.value}
           settings={model.settings.value}
           backend={model.backend}
         />

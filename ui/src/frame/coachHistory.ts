@@ -1,5 +1,5 @@
 import type { CoachConfig, Finding, HistoryReport, SessionScore, SessionSummary } from '../records';
-import type { Coaching } from '../wasm/coaching';
+import { sessionsInOrder, type Coaching, type SessionInOrder } from '../wasm/coaching';
 
 // Set when the page is built, from CMake's project version (ui/vite.config.ts).
 declare const __TALLYWISE_VERSION__: string;
@@ -13,8 +13,8 @@ export type HistoryCoaching = Pick<Coaching, 'historyReport' | 'historyFigures'>
  */
 export interface KeptCoaching {
   build: string;
-  /** The report's sessions as indices into the summaries. */
-  order: number[];
+  /** The report's sessions as indices into the summaries, or the sessions subagents were folded into. */
+  order: SessionInOrder[];
   findings: Finding[];
   scores: SessionScore[];
 }
@@ -23,7 +23,9 @@ export interface KeptCoaching {
 function readKept(value: unknown, count: number): KeptCoaching | undefined {
   if (typeof value !== 'object' || value === null) return undefined;
   const { build, order, findings, scores } = value as Partial<KeptCoaching>;
-  const indices = Array.isArray(order) && order.every((i) => Number.isInteger(i) && i >= 0 && i < count);
+  const indices =
+    Array.isArray(order) &&
+    order.every((i) => (typeof i === 'object' ? i !== null : Number.isInteger(i) && i >= 0 && i < count));
   if (build !== __TALLYWISE_VERSION__ || !indices || !Array.isArray(findings) || !Array.isArray(scores)) return undefined;
   return scores.length === order!.length ? { build, order: order!, findings, scores } : undefined;
 }
@@ -42,13 +44,13 @@ export function coachHistory(
 ): { report: HistoryReport; fresh?: KeptCoaching } {
   const held = readKept(kept, summaries.length);
   if (held !== undefined) {
-    const sessions = held.order.map((i) => summaries[i]);
+    const sessions = sessionsInOrder(held.order, summaries);
     const { findings, scores } = held;
     return { report: { sessions, findings, scores, ...coaching.historyFigures(sessions, scores, config, now) } };
   }
   const report = coaching.historyReport(summaries, config, now);
-  // The report's sessions are the very objects passed.
+  // A report's session is the very object passed, unless subagents were folded into it.
   const index = new Map(summaries.map((summary, i) => [summary, i]));
-  const order = report.sessions.map((session) => index.get(session)!);
+  const order = report.sessions.map((session) => index.get(session) ?? session);
   return { report, fresh: { build: __TALLYWISE_VERSION__, order, findings: report.findings, scores: report.scores } };
 }

@@ -72,7 +72,7 @@ describe('frame model', () => {
   it('starts on Overview with the default settings, loading until the first scan ends', async () => {
     const { model } = setup();
     expect(model.view.value).toBe('overview');
-    expect(model.settings.value).toEqual({ showCost: true, showSubagents: true, models: catalog, modelsCustomized: false });
+    expect(model.settings.value).toEqual({ showCost: true, showSubagents: true, keepRemovedSessions: true, models: catalog, modelsCustomized: false });
     expect(model.loading.value).toBe(true);
     await model.rescan();
     expect(model.loading.value).toBe(false);
@@ -162,7 +162,7 @@ describe('frame model', () => {
     expect(shown.value).toBe(true);
     model.changeSettings({ showCost: false });
     expect(shown.value).toBe(false);
-    expect(model.settings.value).toMatchObject({ showCost: false, showSubagents: true, models: catalog });
+    expect(model.settings.value).toMatchObject({ showCost: false, showSubagents: true, keepRemovedSessions: true, models: catalog });
   });
 
   it('names a file it could not read beside the others, and shows a failed scan by its text keeping the last results', async () => {
@@ -309,7 +309,7 @@ describe('frame model: published model list and settings store', () => {
       [SETTINGS_KEY]: JSON.stringify({ showCost: false, models: mine, modelsCustomized: false }),
     });
     const { model } = setup({ storage });
-    expect(model.settings.value).toEqual({ showCost: false, showSubagents: true, models: published.models, modelsCustomized: false });
+    expect(model.settings.value).toEqual({ showCost: false, showSubagents: true, keepRemovedSessions: true, models: published.models, modelsCustomized: false });
   });
 
   it('scans at once with the list in hand, while the published list is still on its way', async () => {
@@ -353,7 +353,7 @@ describe('frame model: published model list and settings store', () => {
     history.write('p', 'a', transcriptText(100));
     model.changeSettings({ models: mine });
     await model.onModelsChanged();
-    expect(JSON.parse(deps.storage.getItem(SETTINGS_KEY) ?? '')).toEqual({ showCost: true, showSubagents: true, models: mine, modelsCustomized: true });
+    expect(JSON.parse(deps.storage.getItem(SETTINGS_KEY) ?? '')).toEqual({ showCost: true, showSubagents: true, keepRemovedSessions: true, models: mine, modelsCustomized: true });
     expect(summarizedWith(deps)).toEqual(['Mine']);
   });
 
@@ -366,7 +366,7 @@ describe('frame model: published model list and settings store', () => {
     const { history, model, deps } = setup({ storage, fetchModelList: fetch });
     history.write('p', 'a', transcriptText(100));
     await model.onResetModels();
-    const expected = { showCost: true, showSubagents: true, models, modelsCustomized: false };
+    const expected = { showCost: true, showSubagents: true, keepRemovedSessions: true, models, modelsCustomized: false };
     expect(model.settings.value).toEqual(expected);
     expect(JSON.parse(storage.map.get(SETTINGS_KEY) ?? '')).toEqual(expected);
     expect(summarizedWith(deps)).toEqual([models.map((r) => r.name).join()]);

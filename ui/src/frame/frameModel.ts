@@ -82,6 +82,8 @@ export interface FrameModel {
   readonly progress: ReadonlySignal<ScanCount | null>;
   /** The files the last successful scan could not read, with the reasons. */
   readonly skipped: ReadonlySignal<SkippedFile[]>;
+  /** The paths of the transcripts the history kept after their files were deleted. */
+  readonly removedPaths: ReadonlySignal<ReadonlySet<string>>;
   /** The last scan's failure text. */
   readonly loadError: ReadonlySignal<string | null>;
   /** The live tracker's latest list: main sessions first, then subagents, latest first in each. */
@@ -132,6 +134,7 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
   const loadError = signal<string | null>(null);
   const progress = signal<ScanCount | null>(null);
   const skipped = signal<SkippedFile[]>([]);
+  const removedPaths = signal<ReadonlySet<string>>(new Set());
   const live = signal<LiveSession[]>([]);
   const update = createUpdateModel(deps.updater);
   const tracker = new LiveTracker({
@@ -169,7 +172,15 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
     const models = settings.value.models.map((row) => ({ ...row }));
     const { coachConfig } = deps.engine;
     const started = performance.now();
-    const scanner = new HistoryScanner(deps.backend, deps.cache, models, coachConfig, deps.engine, deps.storage);
+    const scanner = new HistoryScanner(
+      deps.backend,
+      deps.cache,
+      models,
+      coachConfig,
+      deps.engine,
+      deps.storage,
+      settings.value.keepRemovedSessions,
+    );
     let count: ScanCount = { done: 0, total: 0 };
     let revealed = false;
     progress.value = null;
@@ -190,6 +201,7 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
         batch(() => {
           report.value = coached;
           skipped.value = scanner.skipped;
+          removedPaths.value = new Set(scanner.removed.map((summary) => summary.path));
           hygieneGrade.value = deps.coaching.gradeText(coached.hygiene);
         });
         shown = true;
@@ -248,6 +260,7 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
     loading,
     progress,
     skipped,
+    removedPaths,
     loadError,
     live,
     update,

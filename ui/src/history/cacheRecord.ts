@@ -20,7 +20,15 @@ export interface HistoryRecord {
    * it: a start whose listing has this digest is served by the record alone.
    */
   listingDigest?: string;
-  /** What the frame made of the summaries, in their order, kept for it (see HistoryScanner.keep). */
+  /**
+   * The summaries of transcripts an earlier scan analysed whose files have since been deleted,
+   * kept while the settings ask for it; a scan yields them after `summaries`.
+   */
+  removed?: SessionSummary[];
+  /**
+   * What the frame made of the summaries and the removed ones, in that order, kept for it (see
+   * HistoryScanner.keep).
+   */
   coaching?: unknown;
 }
 
@@ -57,6 +65,12 @@ export function isWellFormedRecord(value: unknown): value is CacheRecord {
   return isObject(value) && typeof value.analysisKey === 'string' && isWellFormedSummary(value.summary);
 }
 
+/** The well-formed summaries with a path in `list`, when it is a list. */
+function summariesIn(list: unknown): SessionSummary[] {
+  if (!Array.isArray(list)) return [];
+  return list.filter((summary: unknown): summary is SessionSummary => isWellFormedSummary(summary) && typeof summary.path === 'string');
+}
+
 /**
  * A stored history record built under `analysisKey`, or undefined for any other value. A
  * malformed summary is left out, so its file falls back to its own record, and so are the
@@ -64,9 +78,30 @@ export function isWellFormedRecord(value: unknown): value is CacheRecord {
  */
 export function readHistoryRecord(value: unknown, analysisKey: string): HistoryRecord | undefined {
   if (!isObject(value) || value.analysisKey !== analysisKey || !Array.isArray(value.summaries)) return undefined;
-  const summaries = value.summaries.filter(
-    (summary: unknown): summary is SessionSummary => isWellFormedSummary(summary) && typeof summary.path === 'string',
-  );
-  const whole = summaries.length === value.summaries.length && typeof value.listingDigest === 'string';
-  return { analysisKey, summaries, ...(whole ? { listingDigest: value.listingDigest as string, coaching: value.coaching } : {}) };
+  const summaries = summariesIn(value.summaries);
+  const removed = summariesIn(value.removed);
+  const whole =
+    summaries.length === value.summaries.length &&
+    removed.length === (Array.isArray(value.removed) ? value.removed.length : 0) &&
+    typeof value.listingDigest === 'string';
+  return {
+    analysisKey,
+    summaries,
+    removed,
+    ...(whole ? { listingDigest: value.listingDigest as string, coaching: value.coaching } : {}),
+  };
+}
+
+/**
+ * Every summary a stored history record holds, listed and removed, first of each path,
+ * whatever analysis key made them: what is left of a transcript once its file is gone.
+ */
+export function knownSummaries(value: unknown): SessionSummary[] {
+  if (!isObject(value)) return [];
+  const seen = new Set<string>();
+  return [...summariesIn(value.summaries), ...summariesIn(value.removed)].filter((summary) => {
+    if (seen.has(summary.path)) return false;
+    seen.add(summary.path);
+    return true;
+  });
 }

@@ -24,8 +24,12 @@ function setup() {
   const history = fakeHistory();
   const kv = createAnalysisCache(new IDBFactory());
   const hints = memoryStorage();
-  const newScanner = (store: AnalysisCache = kv, models: ModelPrice[] = [row], backend: TranscriptBackend = history) =>
-    new HistoryScanner(backend, store, models, config, fakeAnalyser, hints);
+  const newScanner = (
+    store: AnalysisCache = kv,
+    models: ModelPrice[] = [row],
+    backend: TranscriptBackend = history,
+    keepRemoved = true,
+  ) => new HistoryScanner(backend, store, models, config, fakeAnalyser, hints, keepRemoved);
   const scan = async (models: ModelPrice[] = [row], store: AnalysisCache = kv) => {
     const scanner = newScanner(store, models);
     const found = await scanner.loadAll();
@@ -216,7 +220,54 @@ describe('HistoryScanner.loadAll', () => {
     expect(history.analysed).toHaveLength(2);
     expect(history.listings).toEqual(['entries', 'unchanged', 'entries']);
     const { digest: listingDigest } = await history.listTranscriptsSince('');
-    expect(await kv.get(HISTORY_KEY)).toEqual({ analysisKey: JSON.stringify({ models: [row], config }), summaries: first, listingDigest });
+    expect(await kv.get(HISTORY_KEY)).toEqual({
+      analysisKey: JSON.stringify({ models: [row], config }),
+      summaries: first,
+      removed: [],
+      listingDigest,
+    });
+  });
+
+  it('keeps the sessions whose transcripts were deleted, under any model list, until the setting drops them', async () => {
+    const { history, newScanner } = setup();
+    history.write('p', 'a', transcriptText(100));
+    const gone = history.write('p', 'b', transcriptText(200));
+    const scanned = async (keepRemoved = true, models = [row]) => {
+      const scanner = newScanner(undefined, models, undefined, keepRemoved);
+      const found = await scanner.loadAll();
+      await scanner.store();
+      return { ids: found.map((s) => s.sessionId), removed: scanner.removed.map((s) => s.path) };
+    };
+    await scanned();
+    history.remove(gone);
+
+    expect(await scanned()).toEqual({ ids: ['a', 'b'], removed: [gone] });
+    // Served whole by the record the last scan wrote, the removed one included.
+    expect(await scanned()).toEqual({ ids: ['a', 'b'], removed: [gone] });
+    // A price edit analyses the listed files again; a deleted one keeps its figures.
+    expect(await scanned(true, [{ ...row, outputPerMTok: 30 }])).toEqual({ ids: ['a', 'b'], removed: [gone] });
+    expect(history.analysed.filter((path) => path === gone)).toHaveLength(1);
+
+    expect(await scanned(false, [{ ...row, outputPerMTok: 30 }])).toEqual({ ids: ['a'], removed: [] });
+    expect(await scanned(true, [{ ...row, outputPerMTok: 30 }])).toEqual({ ids: ['a'], removed: [] });
+  });
+
+  it('lists a transcript that comes back instead of keeping its old summary', async () => {
+    const { history, newScanner } = setup();
+    const path = history.write('p', 'a', transcriptText(100));
+    const scan = async () => {
+      const scanner = newScanner();
+      const found = await scanner.loadAll();
+      await scanner.store();
+      return { found, removed: scanner.removed };
+    };
+    await scan();
+    history.remove(path);
+    await scan();
+    history.write('p', 'a', transcriptText(100, 2));
+    const { found, removed } = await scan();
+    expect(found.map((s) => s.turnCount)).toEqual([2]);
+    expect(removed).toEqual([]);
   });
 
   it('fails with the failed analysis and keeps the records of the batches before it', async () => {

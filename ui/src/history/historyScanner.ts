@@ -5,6 +5,7 @@ import { readStored, type KeyValueStorage } from '../settings/storage';
 import {
   HISTORY_KEY,
   isWellFormedRecord,
+  knownSummaries,
   LISTING_DIGEST_KEY,
   readHistoryRecord,
   recordKey,
@@ -83,6 +84,11 @@ export class HistoryScanner {
   /** The files loadAll left out, in listing order. */
   skipped: SkippedFile[] = [];
   /**
+   * The summaries loadAll kept of transcripts whose files are gone: the last of those it
+   * yielded, after the listed ones.
+   */
+  removed: SessionSummary[] = [];
+  /**
    * What the frame kept with the history record (see keep), when that record served the scan
    * whole: the summaries loadAll yielded are then the record's, in its order.
    */
@@ -100,12 +106,15 @@ export class HistoryScanner {
     private readonly analyser: TranscriptAnalyser,
     /** Local storage, which remembers the digest of the listing behind the history record. */
     private readonly hints: KeyValueStorage,
+    /** Sessions whose transcripts were deleted keep their place (the user's setting). */
+    private readonly keepRemoved: boolean,
   ) {}
 
   /**
    * The summary of every listed transcript that could be analysed, in listing order (the
-   * coached history orders them). A file the host cannot read costs that file only: it is
-   * left out and named in `skipped`. The store is a cache: when it cannot be read every file
+   * coached history orders them), then, while `keepRemoved`, the summary an earlier scan kept
+   * of each transcript that is no longer listed (`removed`). A file the host cannot read costs
+   * that file only: it is left out and named in `skipped`. The store is a cache: when it cannot be read every file
    * is analysed, and a failed write loses only the saving. Only a failed listing or analysis
    * call fails the scan.
    *
@@ -121,21 +130,34 @@ export class HistoryScanner {
     const hint = readStored(this.hints, LISTING_DIGEST_KEY) ?? '';
     let listed = await this.backend.listTranscriptsSince(hint);
     const analysisKey = this.analyser.analysisKey(this.models, this.config);
-    const record = readHistoryRecord(await held, analysisKey);
+    const stored = await held;
+    const record = readHistoryRecord(stored, analysisKey);
     if (listed.entries === undefined) {
       if (record !== undefined && record.listingDigest === listed.digest) {
-        this.result = record;
-        this.coaching = record.coaching;
+        const removed = this.keepRemoved ? (record.removed ?? []) : [];
+        this.result = { ...record, removed };
+        this.removed = removed;
+        if (removed.length === record.removed?.length) {
+          this.coaching = record.coaching;
+        } else {
+          // The setting now drops what the record kept, and the coaching kept with it.
+          delete this.result.coaching;
+          this.unstored.history = this.result;
+        }
+        const summaries = [...record.summaries, ...removed];
         const files = record.summaries.length;
         this.tally = { files, bytes: record.summaries.reduce((sum, summary) => sum + summary.fileSize, 0), hits: files };
         onProgress(files, files);
-        return record.summaries;
+        return summaries;
       }
       // The record is not the one the digest was remembered with.
       listed = await this.backend.listTranscriptsSince('');
     }
     const listing = listed.entries ?? [];
-    if (listing.length === 0) return [];
+    const listedPaths = new Set(listing.map((entry) => entry.path));
+    // Whatever key the record was made under: a deleted file cannot be analysed again.
+    this.removed = this.keepRemoved ? knownSummaries(stored).filter((summary) => !listedPaths.has(summary.path)) : [];
+    if (listing.length === 0 && stored === undefined) return [];
     const keys = listing.map((entry) => recordKey(entry.path));
     const known = new Map((record?.summaries ?? []).map((summary) => [summary.path, summary]));
     const summaries: (SessionSummary | undefined)[] = listing.map((entry) => {
@@ -144,9 +166,9 @@ export class HistoryScanner {
     });
     const unserved = listing.flatMap((_, i) => (summaries[i] === undefined ? [i] : []));
     if (unserved.length > 0) {
-      const stored: unknown[] = await this.kv.getMany(unserved.map((i) => keys[i])).catch(() => []);
+      const perFile: unknown[] = await this.kv.getMany(unserved.map((i) => keys[i])).catch(() => []);
       unserved.forEach((i, j) => {
-        const record = stored[j];
+        const record = perFile[j];
         if (isWellFormedRecord(record) && record.analysisKey === analysisKey && describes(record.summary, listing[i])) {
           summaries[i] = record.summary;
         }
@@ -195,11 +217,21 @@ export class HistoryScanner {
     const found = summaries.filter((summary): summary is SessionSummary => summary !== undefined);
     // A left-out file is tried again by the next scan, so its listing must then cross.
     const digest = this.skipped.length === 0 ? listed.digest : undefined;
-    const recordHolds = unserved.length === 0 && known.size === listing.length && record?.listingDigest === digest;
-    this.result = { analysisKey, summaries: found, ...(digest !== undefined ? { listingDigest: digest } : {}) };
+    const removedPaths = (list: readonly SessionSummary[] | undefined) => (list ?? []).map((summary) => summary.path).join('\n');
+    const recordHolds =
+      unserved.length === 0 &&
+      known.size === listing.length &&
+      record?.listingDigest === digest &&
+      removedPaths(record?.removed) === removedPaths(this.removed);
+    this.result = {
+      analysisKey,
+      summaries: found,
+      removed: this.removed,
+      ...(digest !== undefined ? { listingDigest: digest } : {}),
+    };
     if (!recordHolds) this.unstored.history = this.result;
     if ((digest ?? '') !== hint) this.unstored.digest = digest ?? '';
-    return found;
+    return [...found, ...this.removed];
   }
 
   /**

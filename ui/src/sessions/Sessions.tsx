@@ -16,15 +16,19 @@ export interface SessionsProps {
   /** The grade of each session, in the order of `sessions`. */
   grades: readonly SessionScore[];
   findings: readonly Finding[];
+  /** The paths of the sessions whose transcripts were removed. */
+  removedPaths: ReadonlySet<string>;
   settings: Settings;
   backend: TranscriptBackend;
 }
 
 /** Every session in a table that filters and sorts; a row opens its detail in the list's place. */
-export function Sessions({ sessions, grades, findings, settings, backend }: SessionsProps) {
+export function Sessions({ sessions, grades, findings, removedPaths, settings, backend }: SessionsProps) {
   // One list of rows, and the filters and sort over it, for as long as the view is shown.
   const [model] = useState(() =>
-    createSessionsModel(sessions.map((session, i) => sessionRow(session, grades[i].score, grades[i].grade))),
+    createSessionsModel(
+      sessions.map((session, i) => sessionRow(session, grades[i].score, grades[i].grade, removedPaths.has(session.path))),
+    ),
   );
   const [now] = useState(Date.now);
   const sourceList = useMemo(() => sources(sessions), [sessions]);
@@ -35,6 +39,7 @@ export function Sessions({ sessions, grades, findings, settings, backend }: Sess
     return (
       <SessionDetail
         session={selected}
+        removed={removedPaths.has(selected.path)}
         findings={findings}
         settings={settings}
         backend={backend}

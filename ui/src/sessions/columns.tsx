@@ -1,9 +1,8 @@
 import type { ComponentChildren } from 'preact';
 import { GradeBadge } from '../components/GradeBadge';
-import { formatDuration } from '../format/duration';
 import { formatTokens } from '../format/tokens';
 import { formatUsd } from '../format/usd';
-import { formatWhen } from '../format/when';
+import { sessionDuration, sessionWhen } from '../format/sessionTime';
 import type { SessionRow, SortKey } from './sessionRows';
 
 export interface Column {
@@ -16,20 +15,31 @@ export interface Column {
 }
 
 const GRADE: Column = { header: 'Grade', sortKey: 'grade', className: 'col-grade', cell: (row) => <GradeBadge letter={row.letter} /> };
-const WHEN: Column = { header: 'When', sortKey: 'recent', className: 'col-when', cell: (row, now) => formatWhen(row.session.endTs, now) };
-// Rows keep one line, so a long project name is cut short on screen and shown whole on hover.
+const WHEN: Column = {
+  header: 'When',
+  sortKey: 'recent',
+  className: 'col-when',
+  cell: (row, now) => sessionWhen(row.session, now),
+};
+// Rows keep one line, so a long project name is cut short on screen and shown whole on hover;
+// the mark of a removed transcript comes first, where the cut never reaches it.
 const PROJECT: Column = {
   header: 'Project',
   sortKey: 'project',
   className: 'col-project',
-  cell: (row) => <span title={row.session.project}>{row.session.project}</span>,
+  cell: (row) => (
+    <>
+      {row.removed && <span class="removed-mark">transcript removed</span>}
+      <span title={row.session.project}>{row.session.project}</span>
+    </>
+  ),
 };
 const TURNS: Column = { header: 'Turns', sortKey: 'turns', className: 'col-turns', cell: (row) => String(row.session.turnCount) };
 const DURATION: Column = {
   header: 'Duration',
   sortKey: 'duration',
   className: 'col-duration',
-  cell: (row) => formatDuration(row.session.durationMs),
+  cell: (row) => sessionDuration(row.session),
 };
 const TOKENS: Column = { header: 'Tokens', sortKey: 'tokens', className: 'col-tokens', cell: (row) => formatTokens(row.session.totalTokens) };
 const COST: Column = { header: 'Est. cost', sortKey: 'cost', className: 'col-cost', cell: (row) => formatUsd(row.session.estCostUsd) };

@@ -44,6 +44,13 @@ describe('sortRows', () => {
   });
 });
 
+it.each<RowSort['dir']>(['desc', 'asc'])('sorts sessions without a time after every dated one by date, %s', (dir) => {
+  const undated = sessionRow(summaryFixture({ sessionId: 'u0', endTs: 0 }), null, '—');
+  const sorted = ids(sortRows([undated, ...rows], { key: 'recent', dir }));
+  expect(sorted.at(-1)).toBe('u0');
+  expect(sorted.slice(0, -1)).toEqual(ids(sortRows(rows, { key: 'recent', dir })));
+});
+
 describe('sortAfterHeaderClick', () => {
   it.each<[RowSort, RowSort['key'], RowSort]>([
     [{ key: 'recent', dir: 'desc' }, 'tokens', { key: 'tokens', dir: 'desc' }],

@@ -1,3 +1,4 @@
+import { isUndated } from '../format/sessionTime';
 import type { SessionSummary } from '../records';
 
 export type GradeFilter = 'all' | 'below' | 'A' | 'B' | 'C' | 'D' | 'F';
@@ -14,6 +15,8 @@ export interface SessionRow {
   /** Lower-cased once per list, so each keystroke of the search only compares. */
   projectKey: string;
   sessionIdKey: string;
+  /** The transcript is gone; the history kept what it held. */
+  removed: boolean;
 }
 
 export interface RowFilters {
@@ -50,9 +53,17 @@ export const FIRST_DIRECTION: Readonly<Record<SortKey, SortDir>> = {
   cost: 'desc',
 };
 
-export function sessionRow(session: SessionSummary, score: number | null, letter: string): SessionRow {
-  return { session, score, letter, projectKey: session.project.toLowerCase(), sessionIdKey: session.sessionId.toLowerCase() };
+export function sessionRow(session: SessionSummary, score: number | null, letter: string, removed = false): SessionRow {
+  return {
+    session,
+    score,
+    letter,
+    projectKey: session.project.toLowerCase(),
+    sessionIdKey: session.sessionId.toLowerCase(),
+    removed,
+  };
 }
+
 
 /** The distinct non-empty entry points, in order of first appearance. */
 export function sources(sessions: readonly SessionSummary[]): string[] {
@@ -78,11 +89,14 @@ const COMPARE: Readonly<Record<SortKey, (a: SessionRow, b: SessionRow) => number
 /**
  * The rows in the chosen order. The sort is stable and only the sign of the comparison turns
  * for "desc", so rows that compare equal keep the list's order (ascending start) either way.
+ * By date, sessions without a time come after every dated one in either direction.
  */
 export function sortRows(rows: readonly SessionRow[], sort: RowSort): SessionRow[] {
   const compare = COMPARE[sort.key];
   const sign = sort.dir === 'asc' ? 1 : -1;
-  return [...rows].sort((a, b) => sign * compare(a, b));
+  const undatedLast = (a: SessionRow, b: SessionRow) =>
+    sort.key === 'recent' ? Number(isUndated(a.session)) - Number(isUndated(b.session)) : 0;
+  return [...rows].sort((a, b) => undatedLast(a, b) || sign * compare(a, b));
 }
 
 /** The rows that pass the grade, source and search filters, in their given order. */

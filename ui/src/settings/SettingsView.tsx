@@ -20,7 +20,10 @@ export interface SettingsViewProps {
   onCheckUpdates(): Promise<UpdateStatus>;
 }
 
-/** The cost display, the model rates, the manual update check and where the data comes from. */
+/**
+ * The cost display, what the history keeps, the model rates, the manual update check and where
+ * the data comes from.
+ */
 export function SettingsView({ settings, onChangeSettings, onSave, onModelsChanged, onResetModels, onCheckUpdates }: SettingsViewProps) {
   return (
     <div class="settings">
@@ -37,6 +40,23 @@ export function SettingsView({ settings, onChangeSettings, onSave, onModelsChang
           />
           Show estimated dollar costs (turn off if you're on a subscription plan and only care about tokens)
         </label>
+      </div>
+      <div class="panel">
+        <h2>History</h2>
+        <label>
+          <input
+            type="checkbox"
+            checked={settings.keepRemovedSessions}
+            onChange={(event) => {
+              onChangeSettings({ keepRemovedSessions: event.currentTarget.checked });
+              onSave();
+            }}
+          />
+          Keep sessions whose transcripts were removed
+        </label>
+        <p class="muted">
+          Claude Code deletes transcripts after 30 days unless told otherwise. Tallywise keeps what it learned from them.
+        </p>
       </div>
       <ModelRates models={settings.models} onModelsChanged={onModelsChanged} onResetModels={onResetModels} />
       <UpdatesPanel onCheckUpdates={onCheckUpdates} />

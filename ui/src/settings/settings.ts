@@ -4,6 +4,11 @@ import type { ModelPrice } from '../records';
 export interface Settings {
   showCost: boolean;
   showSubagents: boolean;
+  /**
+   * Sessions whose transcripts Claude Code has since deleted keep their place in the history,
+   * from what was analysed while they were there.
+   */
+  keepRemovedSessions: boolean;
   /** The model list every analysis uses. */
   models: ModelPrice[];
   /** The user edited `models`; published lists then leave them alone. */
@@ -23,6 +28,7 @@ export function defaultSettings(models: readonly ModelPrice[]): Settings {
   return {
     showCost: true,
     showSubagents: true,
+    keepRemovedSessions: true,
     models: copyModels(models),
     modelsCustomized: false,
   };

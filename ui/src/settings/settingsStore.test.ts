@@ -24,7 +24,21 @@ describe('loadSettings', () => {
   it.each(cases)('reads $stored', ({ stored, showCost, showSubagents, customized, mine }) => {
     const storage = memoryStorage(stored === null ? {} : { [SETTINGS_KEY]: stored });
     const settings = loadSettings(storage, DEFAULTS);
-    expect(settings).toEqual({ showCost, showSubagents, models: mine ? MINE : DEFAULTS, modelsCustomized: customized });
+    expect(settings).toEqual({
+      showCost,
+      showSubagents,
+      keepRemovedSessions: true,
+      models: mine ? MINE : DEFAULTS,
+      modelsCustomized: customized,
+    });
+  });
+
+  it.each([
+    ['{"keepRemovedSessions":false}', false],
+    ['{"keepRemovedSessions":"no"}', true],
+    ['{}', true],
+  ])('reads whether removed sessions are kept from %s', (stored, kept) => {
+    expect(loadSettings(memoryStorage({ [SETTINGS_KEY]: stored }), DEFAULTS).keepRemovedSessions).toBe(kept);
   });
 
   it('hands out a copy of the default list, so editing the settings leaves it alone', () => {
@@ -41,13 +55,13 @@ describe('loadSettings', () => {
 });
 
 describe('saveSettings', () => {
-  it('writes all four fields as compact JSON, and loads back what it wrote', () => {
+  it('writes all five fields as compact JSON, and loads back what it wrote', () => {
     const storage = memoryStorage();
     const mine = [row('Mine', 7)];
-    const settings: Settings = { modelsCustomized: true, models: mine, showSubagents: false, showCost: true };
+    const settings: Settings = { modelsCustomized: true, models: mine, showSubagents: false, showCost: true, keepRemovedSessions: false };
     saveSettings(storage, settings);
     expect(storage.map.get(SETTINGS_KEY)).toBe(
-      `{"showCost":true,"showSubagents":false,"models":${JSON.stringify(mine)},"modelsCustomized":true}`,
+      `{"showCost":true,"showSubagents":false,"keepRemovedSessions":false,"models":${JSON.stringify(mine)},"modelsCustomized":true}`,
     );
     expect(loadSettings(storage, DEFAULTS)).toEqual(settings);
   });

@@ -48,6 +48,8 @@ export function transcriptText(startTs: number, turns = 1, entrypoint = 'cli'): 
 export interface FakeHistory extends TranscriptBackend {
   /** Writes (or rewrites) a transcript; the listing gives its size and modification time. */
   write(project: string, sessionId: string, content: string, mtimeMs?: number): string;
+  /** Deletes a transcript, as Claude Code's clean-up does. */
+  remove(path: string): void;
   /** Makes reading `path` fail with `text`, as the host's path guard does. */
   refuse(path: string, text: string): void;
   /** Every read_from so far, as path@offset. */
@@ -78,6 +80,9 @@ export function fakeHistory(): FakeHistory {
       const path = `/home/u/.claude/projects/${project}/${sessionId}.jsonl`;
       files.set(path, { info: { path, project, sessionId, size: utf8.encode(content).length, mtimeMs }, content });
       return path;
+    },
+    remove(path) {
+      files.delete(path);
     },
     refuse(path, text) {
       refusals.set(path, text);

@@ -19,9 +19,10 @@ export interface Coaching {
   /** The seven rules in registry order. */
   rules(): CoachRuleInfo[];
   /**
-   * The scan's summaries (in any order) as the frame holds them, sorted by start time with
-   * SDK sessions left out (the very objects passed), and every figure the coaching computes
-   * over them.
+   * The scan's per-transcript summaries (in any order) as the frame holds them, grouped into
+   * sessions (each subagent's transcript folded into its session's), sorted by start time
+   * with SDK sessions left out, and every figure the coaching computes over them. A session
+   * with nothing folded in is the very object passed.
    */
   historyReport(summaries: readonly SessionSummary[], config: CoachConfig, now: number): HistoryReport;
   /**
@@ -47,10 +48,21 @@ export interface Coaching {
 }
 
 /**
- * The coached history as engine.wasm answers it: the sessions' order, indices into the
- * summaries passed, stands where the sessions would, since the page holds them already.
+ * A report's session as engine.wasm names it: the index of its summary among those passed, or
+ * the summary of a session its subagents' transcripts were folded into.
  */
-type OrderedHistoryReport = Omit<HistoryReport, 'sessions'> & { order: number[] };
+export type SessionInOrder = number | SessionSummary;
+
+/**
+ * The coached history as engine.wasm answers it: the sessions' order stands where the
+ * sessions would, since the page holds most of them already.
+ */
+type OrderedHistoryReport = Omit<HistoryReport, 'sessions'> & { order: SessionInOrder[] };
+
+/** The report's sessions for its order over `summaries`. */
+export function sessionsInOrder(order: readonly SessionInOrder[], summaries: readonly SessionSummary[]): SessionSummary[] {
+  return order.map((entry) => (typeof entry === 'number' ? summaries[entry] : entry));
+}
 
 export function createCoaching(bridge: Bridge): Coaching {
   return {
@@ -61,7 +73,7 @@ export function createCoaching(bridge: Bridge): Coaching {
         [now],
         [summaries, config],
       );
-      return { sessions: order.map((i) => summaries[i]), ...figures };
+      return { sessions: sessionsInOrder(order, summaries), ...figures };
     },
     historyFigures: (sessions, scores, config, now) => {
       if (scores.length !== sessions.length) {
