@@ -1,0 +1,62 @@
+// A history whose sessions span several files (subagent transcripts of both layouts, an orphan,
+// a file without times): the native history report and engine.wasm's, made from the files'
+// summaries as the page holds them, give the same figures, and those are the ones the files
+// add up to.
+import { readFileSync, readdirSync, statSync, mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, relative, sep } from 'node:path';
+import { beforeAll, expect, it } from 'vitest';
+import type { HistoryReport, SessionSummary, TranscriptInfo } from '../../ui/src/records';
+import type { Coaching } from '../../ui/src/wasm/coaching';
+import type { Engine } from '../../ui/src/wasm/engine';
+import { engineFromBytes } from '../../ui/src/wasm/loadEngine';
+import { wasmFile } from '../engine/nativeTool';
+import { SUBAGENT_HISTORY, writeSubagentHistory } from '../e2e/subagentHistory.mjs';
+import { NOW, nativeReport } from './claudeTranscript';
+
+let engine: Engine;
+let coaching: Coaching;
+beforeAll(async () => {
+  ({ engine, coaching } = await engineFromBytes(readFileSync(wasmFile())));
+});
+
+/** Every transcript below `root`, as the host lists it. */
+function listing(root: string, folder = root): TranscriptInfo[] {
+  return readdirSync(folder, { withFileTypes: true }).flatMap((entry) => {
+    const path = join(folder, entry.name);
+    if (entry.isDirectory()) return listing(root, path);
+    const status = statSync(path, { bigint: true });
+    return [{
+      path,
+      project: relative(root, path).split(sep)[0],
+      sessionId: entry.name.replace(/\.jsonl$/, ''),
+      size: Number(status.size),
+      mtimeMs: Number(status.mtimeNs / 1_000_000n),
+    }];
+  });
+}
+
+it('folds subagent transcripts into their sessions and prices each call at its model, natively and in engine.wasm', () => {
+  const root = mkdtempSync(join(tmpdir(), 'tallywise-subagents-'));
+  writeSubagentHistory(root, NOW);
+  const nativeText = nativeReport('history', root, NOW);
+  const native = JSON.parse(nativeText) as HistoryReport;
+
+  const { main, old, orphan, undated } = SUBAGENT_HISTORY;
+  const expected = [old, main, orphan, undated];
+  expect(native.sessions.map((s) => s.sessionId)).toEqual(expected.map((s) => s.sessionId));
+  native.sessions.forEach((session, i) => {
+    const { estCostUsd, ...figures } = expected[i];
+    expect(session).toMatchObject(figures);
+    expect(session.estCostUsd).toBeCloseTo(estCostUsd, 12);
+  });
+  // The sessions' only subagent work is in subagent transcripts: R7 sees it there.
+  expect(native.findings.map((f) => f.ruleId)).not.toContain('R7');
+  expect(native.weekTotals.thisWeekTokens).toBe(main.totalTokens + orphan.totalTokens);
+  expect(native.weekTotals.lastWeekTokens).toBe(old.totalTokens);
+
+  const summaries: SessionSummary[] = listing(root).map((entry) =>
+    engine.summarize(readFileSync(entry.path, 'utf8'), entry, engine.builtInModels(), engine.coachConfig),
+  );
+  expect(JSON.stringify(coaching.historyReport(summaries, engine.coachConfig, NOW))).toBe(nativeText);
+});
