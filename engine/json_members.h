@@ -43,10 +43,20 @@ concept JsonRecord = requires(const R& r) { visitMembers(r, [](const char*, cons
 template <class T>
 void writeJsonValue(JsonWriter& w, const T& value);
 
+template <class T>
+inline constexpr bool kIsOptionalRecord = false;
+template <JsonRecord R>
+inline constexpr bool kIsOptionalRecord<std::optional<R>> = true;
+
+// An optional record member that is absent is left out, as JSON.stringify leaves out a member
+// that is undefined; an optional text or number is written null.
 template <JsonRecord R>
 void writeJson(JsonWriter& w, const R& record) {
   w.beginObject();
   visitMembers(record, [&w](const char* name, const auto& member) {
+    if constexpr (kIsOptionalRecord<std::remove_cvref_t<decltype(member)>>) {
+      if (!member) return;
+    }
     w.key(name);
     writeJsonValue(w, member);
   });

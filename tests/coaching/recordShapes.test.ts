@@ -40,7 +40,10 @@ function departures(value: unknown, type: ts.Type, at: string): string[] {
     return value.flatMap((item, i) => departures(item, element, `${at}[${i}]`));
   }
   if (typeof value !== 'object' || value === null || Array.isArray(value)) return expect(false, 'an object');
-  const members = checker.getPropertiesOfType(type);
+  // An optional member may be left out.
+  const members = checker
+    .getPropertiesOfType(type)
+    .filter((member) => (member.flags & ts.SymbolFlags.Optional) === 0 || Object.hasOwn(value, member.name));
   const names = members.map((member) => member.name);
   const keys = Object.keys(value);
   if (keys.join() !== names.join()) return [`${at}: keys ${keys.join()} but the shape has ${names.join()}`];

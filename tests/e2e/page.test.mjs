@@ -137,7 +137,7 @@ describe('over a history', () => {
     assert.equal(history.analysisKey, records.get(`s:${paths.b}`).analysisKey);
     assert.deepEqual(history.summaries.map((s) => s.path).sort(), Object.values(paths).sort());
     const b = records.get(`s:${paths.b}`);
-    assert.match(b.analysisKey, /^\{"models":\[\{"match":"claude-fable-5",.*\],"config":\{"megaPasteChars":15000,/);
+    assert.match(b.analysisKey, /^\{"summaryVersion":\d+,"models":\[\{"match":"claude-fable-5",.*\],"config":\{"megaPasteChars":15000,/);
     assert.equal(b.summary.sessionId, 'b');
     assert.equal(b.summary.turnCount, 2);
     assert.equal(b.summary.startTs, Date.parse('2026-03-02T10:00:00Z'));

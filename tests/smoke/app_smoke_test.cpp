@@ -236,20 +236,21 @@ TEST(AppSmoke, ThePageScansTheHistoryInsideTheAppAndKeepsItsRecordsForTheNextSta
   for (int i = 0; longer.size() < 300'000; ++i) longer += exchange("b", "claude-sonnet-4-5-20250929");
   bytes += home.write(".claude/projects/beta/b.jsonl", longer);
   bytes += home.write(".claude/projects/beta/c.jsonl", exchange("c", "claude-haiku-4-5-20251001"));
-  // Not listed, so not scanned: a subagent's transcript, another extension, a file in the root.
-  home.write(".claude/projects/beta/c/subagents/agent-1.jsonl", exchange("c", "claude-haiku-4-5-20251001"));
+  // Its subagent's transcript is scanned too, and counts in session c.
+  bytes += home.write(".claude/projects/beta/c/subagents/agent-1.jsonl", exchange("c", "claude-haiku-4-5-20251001"));
+  // Not listed, so not scanned: another extension, a file in the root.
   home.write(".claude/projects/beta/notes.txt", "not a transcript\n");
   home.write(".claude/projects/stray.jsonl", exchange("s", "claude-haiku-4-5-20251001"));
   const auto env = environmentWith({{"HOME", home.path()}, {"TALLYWISE_LOG", "scan"}});
 
   const std::optional<std::string> cold = scanOnce(env);
   ASSERT_TRUE(cold.has_value()) << "the first start logs its scan";
-  EXPECT_TRUE(cold->starts_with(scanLine(3, bytes, 0))) << *cold;
+  EXPECT_TRUE(cold->starts_with(scanLine(4, bytes, 0))) << *cold;
   EXPECT_TRUE(cold->ends_with(" ms")) << *cold;
 
   const std::optional<std::string> warm = scanOnce(env);
   ASSERT_TRUE(warm.has_value()) << "the second start logs its scan";
-  EXPECT_TRUE(warm->starts_with(scanLine(3, bytes, 3))) << *warm;
+  EXPECT_TRUE(warm->starts_with(scanLine(4, bytes, 4))) << *warm;
 
   // A store whose files are garbage must not cost the history, and is made anew for the next
   // start: WebKit keeps the page's IndexedDB as SQLite files below the app's data folder.
@@ -262,11 +263,11 @@ TEST(AppSmoke, ThePageScansTheHistoryInsideTheAppAndKeepsItsRecordsForTheNextSta
   ASSERT_GT(damaged, 0u) << "the store lies below " << home.path() << "/.local/share";
   const std::optional<std::string> unstored = scanOnce(env);
   ASSERT_TRUE(unstored.has_value()) << "a start over a damaged store still scans";
-  EXPECT_TRUE(unstored->starts_with(scanLine(3, bytes, 0))) << *unstored;
+  EXPECT_TRUE(unstored->starts_with(scanLine(4, bytes, 0))) << *unstored;
 
   const std::optional<std::string> healed = scanOnce(env);
   ASSERT_TRUE(healed.has_value()) << "the start after the damage logs its scan";
-  EXPECT_TRUE(healed->starts_with(scanLine(3, bytes, 3))) << *healed;
+  EXPECT_TRUE(healed->starts_with(scanLine(4, bytes, 4))) << *healed;
 }
 
 TEST(AppSmoke, WithoutADisplayStartUpFailsWithOneLine) {

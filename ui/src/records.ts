@@ -48,8 +48,8 @@ export interface ModelPrice {
   cacheWrite5mPerMTok: number | null;
   cacheWrite1hPerMTok: number | null;
   cacheReadPerMTok: number | null;
-  /** Only for the models whose long prompts cost more; a published row may leave it out. */
-  longContext?: LongContextRates | null;
+  /** Only for the models whose long prompts cost more; left out for the others. */
+  longContext?: LongContextRates;
 }
 
 /** The fixed coaching thresholds; member order is part of the analysis key. */
