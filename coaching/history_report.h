@@ -58,8 +58,9 @@ struct HistoryReport {
 // after every other, SDK sessions left out. O(n log n).
 [[nodiscard]] std::vector<SessionFiles> historyOrder(std::span<const SessionSummary> summaries);
 
-// The report's sessions for historyOrder's groups: each one's own summary, its subagents'
-// folded in (foldSession), moved out of `summaries`.
+// The report's sessions for historyOrder's groups: each one's own summary, moved out of
+// `summaries`, or, where subagents' transcripts belong to it, a copy with theirs folded in
+// (foldSession), which leaves the summaries of such a session in place.
 [[nodiscard]] std::vector<SessionSummary> historySessions(std::vector<SessionSummary>& summaries,
                                                           std::span<const SessionFiles> order);
 

@@ -39,12 +39,29 @@ TW_EXPORT("tw_coach_rules") std::int32_t tw_coach_rules() {
 
 namespace {
 
+// The members of `folded` whose JSON differs from its own summary's, written as an object.
+void writeChangedMembers(JsonWriter& w, const SessionSummary& folded, const SessionSummary& own) {
+  std::vector<std::string> before;
+  visitMembers(own, [&](const char*, const auto& member) { before.push_back(toJson(member)); });
+  w.beginObject();
+  std::size_t i = 0;
+  visitMembers(folded, [&](const char* name, const auto& member) {
+    std::string after = toJson(member);
+    if (after != before[i++]) {
+      w.key(name);
+      w.raw(after);
+    }
+  });
+  w.endObject();
+}
+
 // A HistoryReport with "order" standing where the sessions would: per session, in report
 // order, the index of its summary among those passed, or, for a session its subagents'
-// transcripts were folded into, the folded summary itself. The page holds the summaries passed
-// already, and writing them back (and the page parsing them again) cost more than all the
-// coaching.
-std::string withOrderForSessions(const HistoryReport& report, std::span<const SessionFiles> order) {
+// transcripts were folded into, {"own": that index, "changes": the members the fold changed}.
+// The page holds the summaries passed already, and writing them back (and the page parsing
+// them again) cost more than all the coaching.
+std::string withOrderForSessions(const HistoryReport& report, std::span<const SessionFiles> order,
+                                 std::span<const SessionSummary> summaries) {
   JsonWriter w;
   w.beginObject();
   visitMembers(report, [&](const char* name, const auto& member) {
@@ -58,9 +75,14 @@ std::string withOrderForSessions(const HistoryReport& report, std::span<const Se
     for (std::size_t k = 0; k < order.size(); ++k) {
       if (order[k].subagents.empty()) {
         w.value(order[k].own);
-      } else {
-        writeJson(w, report.sessions[k]);
+        continue;
       }
+      w.beginObject();
+      w.key("own");
+      w.value(order[k].own);
+      w.key("changes");
+      writeChangedMembers(w, report.sessions[k], summaries[order[k].own]);
+      w.endObject();
     }
     w.endArray();
   });
@@ -85,7 +107,7 @@ std::int32_t tw_history_report(double now, const char* sessions, std::size_t ses
   std::vector<SessionSummary> summaries = std::move(list).value();
   const std::vector<SessionFiles> order = historyOrder(summaries);
   const HistoryReport report = sessionsReport(historySessions(summaries, order), thresholds.value(), at);
-  return wasm::succeed(withOrderForSessions(report, order));
+  return wasm::succeed(withOrderForSessions(report, order, summaries));
 }
 
 namespace {

@@ -132,7 +132,7 @@ describe('over a history', () => {
     assert.deepEqual(reads.sort(), Object.values(paths).sort());
 
     const records = new Map(await storedRecords(page));
-    assert.deepEqual([...records.keys()].sort(), ['history', ...Object.values(paths).map((p) => `s:${p}`)].sort());
+    assert.deepEqual([...records.keys()].sort(), ['history', 'history:subagents', ...Object.values(paths).map((p) => `s:${p}`)].sort());
     const history = records.get('history');
     assert.equal(history.analysisKey, records.get(`s:${paths.b}`).analysisKey);
     assert.deepEqual(history.summaries.map((s) => s.path).sort(), Object.values(paths).sort());

@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { CoachConfig, HistoryFigures, HistoryReport, SessionSummary } from '../records';
+import type { CoachConfig, HistoryFigures, SessionSummary } from '../records';
+import type { CoachedHistory } from '../wasm/coaching';
 import { summaryFixture } from '../testing/fakeHistory';
 import { coachHistory, type HistoryCoaching } from './coachHistory';
 
@@ -17,10 +18,10 @@ const figures: HistoryFigures = {
 /** Orders by start and leaves out the SDK session, as the engine does. */
 function fakeCoaching(): HistoryCoaching {
   return {
-    historyReport: vi.fn((given: readonly SessionSummary[]): HistoryReport => {
+    coachedHistory: vi.fn((given: readonly SessionSummary[]): CoachedHistory => {
       const sessions = [given[1], given[0]];
       const scores = sessions.map((s) => ({ path: s.path, score: 90, grade: 'A' }));
-      return { sessions, findings: [], scores, ...figures };
+      return { report: { sessions, findings: [], scores, ...figures }, order: [1, 0] };
     }),
     historyFigures: vi.fn(() => figures),
   };
@@ -33,7 +34,7 @@ describe('coachHistory', () => {
     expect(first.fresh?.order).toEqual([1, 0]);
 
     const again = coachHistory(coaching, summaries, config, 2_000, first.fresh);
-    expect(coaching.historyReport).toHaveBeenCalledTimes(1);
+    expect(coaching.coachedHistory).toHaveBeenCalledTimes(1);
     expect(coaching.historyFigures).toHaveBeenCalledWith([summaries[1], summaries[0]], first.report.scores, config, 2_000);
     expect(again).toEqual({ report: first.report });
     expect(again.report.sessions[0]).toBe(summaries[1]);
@@ -52,8 +53,24 @@ describe('coachHistory', () => {
     const value = typeof kept === 'object' ? { build, ...kept } : kept;
 
     const { fresh } = coachHistory(coaching, summaries, config, 1_000, value);
-    expect(coaching.historyReport).toHaveBeenCalledTimes(1);
+    expect(coaching.coachedHistory).toHaveBeenCalledTimes(1);
     expect(coaching.historyFigures).not.toHaveBeenCalled();
     expect(fresh?.order).toEqual([1, 0]);
+  });
+
+  it('keeps a folded session as its own summary and the changes, and holds whole one a later scan does not read', () => {
+    const coaching = fakeCoaching();
+    const folded = { ...summaries[1], totalTokens: 900 };
+    vi.mocked(coaching.coachedHistory).mockReturnValue({
+      report: { sessions: [folded, summaries[2]], findings: [], scores: [{ path: '', score: 1, grade: 'F' }, { path: '', score: 2, grade: 'F' }], ...figures },
+      order: [{ own: 1, changes: { totalTokens: 900 } }, 2],
+    });
+    // Only the first two summaries are served by the record a later scan reads.
+    const { fresh } = coachHistory(coaching, summaries, config, 1_000, undefined, 2);
+    expect(fresh?.order).toEqual([{ own: 1, changes: { totalTokens: 900 } }, summaries[2]]);
+
+    const later = coachHistory(coaching, summaries.slice(0, 2), config, 2_000, fresh);
+    expect(later.report.sessions).toEqual([folded, summaries[2]]);
+    expect(coaching.coachedHistory).toHaveBeenCalledTimes(1);
   });
 });

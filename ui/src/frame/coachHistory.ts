@@ -5,7 +5,7 @@ import { sessionsInOrder, type Coaching, type SessionInOrder } from '../wasm/coa
 declare const __TALLYWISE_VERSION__: string;
 
 /** The coaching the frame runs over a scan's summaries. */
-export type HistoryCoaching = Pick<Coaching, 'historyReport' | 'historyFigures'>;
+export type HistoryCoaching = Pick<Coaching, 'coachedHistory' | 'historyFigures'>;
 
 /**
  * What the frame keeps of a report beside the stored history: the part that `now` does not
@@ -13,27 +13,39 @@ export type HistoryCoaching = Pick<Coaching, 'historyReport' | 'historyFigures'>
  */
 export interface KeptCoaching {
   build: string;
-  /** The report's sessions as indices into the summaries, or the sessions subagents were folded into. */
+  /** The report's sessions as the summaries name them (see SessionInOrder). */
   order: SessionInOrder[];
   findings: Finding[];
   scores: SessionScore[];
+}
+
+/** An entry of a kept order that names one of `count` summaries, or holds a session whole. */
+function isEntry(entry: unknown, count: number): boolean {
+  const isIndex = (i: unknown) => Number.isInteger(i) && (i as number) >= 0 && (i as number) < count;
+  if (typeof entry !== 'object' || entry === null) return isIndex(entry);
+  return !('own' in entry) || isIndex(entry.own);
 }
 
 /** The kept coaching of a scan of `count` summaries, or undefined when `value` is not one. */
 function readKept(value: unknown, count: number): KeptCoaching | undefined {
   if (typeof value !== 'object' || value === null) return undefined;
   const { build, order, findings, scores } = value as Partial<KeptCoaching>;
-  const indices =
-    Array.isArray(order) &&
-    order.every((i) => (typeof i === 'object' ? i !== null : Number.isInteger(i) && i >= 0 && i < count));
-  if (build !== __TALLYWISE_VERSION__ || !indices || !Array.isArray(findings) || !Array.isArray(scores)) return undefined;
+  const entries = Array.isArray(order) && order.every((entry) => isEntry(entry, count));
+  if (build !== __TALLYWISE_VERSION__ || !entries || !Array.isArray(findings) || !Array.isArray(scores)) return undefined;
   return scores.length === order!.length ? { build, order: order!, findings, scores } : undefined;
+}
+
+/** Whether `kept` is this build's coaching of `count` summaries, which coachHistory takes. */
+export function isKeptCoaching(kept: unknown, count: number): boolean {
+  return readKept(kept, count) !== undefined;
 }
 
 /**
  * The coached history of a scan's summaries at `now`. With `kept`, what an earlier report of
  * the very same summaries kept, only the figures that follow `now` are computed (the rules
  * and scores are most of the work); otherwise the whole report, and `fresh` is what to keep.
+ * A later scan may yield only the first `recordServes` summaries: what is kept names no other
+ * by index, and holds such a session whole.
  */
 export function coachHistory(
   coaching: HistoryCoaching,
@@ -41,6 +53,7 @@ export function coachHistory(
   config: CoachConfig,
   now: number,
   kept: unknown,
+  recordServes = summaries.length,
 ): { report: HistoryReport; fresh?: KeptCoaching } {
   const held = readKept(kept, summaries.length);
   if (held !== undefined) {
@@ -48,9 +61,7 @@ export function coachHistory(
     const { findings, scores } = held;
     return { report: { sessions, findings, scores, ...coaching.historyFigures(sessions, scores, config, now) } };
   }
-  const report = coaching.historyReport(summaries, config, now);
-  // A report's session is the very object passed, unless subagents were folded into it.
-  const index = new Map(summaries.map((summary, i) => [summary, i]));
-  const order = report.sessions.map((session) => index.get(session) ?? session);
-  return { report, fresh: { build: __TALLYWISE_VERSION__, order, findings: report.findings, scores: report.scores } };
+  const { report, order } = coaching.coachedHistory(summaries, config, now);
+  const keptOrder = order.map((entry) => (typeof entry === 'number' && entry >= recordServes ? summaries[entry] : entry));
+  return { report, fresh: { build: __TALLYWISE_VERSION__, order: keptOrder, findings: report.findings, scores: report.scores } };
 }

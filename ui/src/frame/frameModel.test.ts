@@ -2,7 +2,8 @@ import { computed } from '@preact/signals';
 import { describe, expect, it, vi } from 'vitest';
 import { IDBFactory } from 'fake-indexeddb';
 import { createAnalysisCache } from '../history/analysisCache';
-import type { CoachConfig, HistoryReport, ModelPrice, SessionSummary } from '../records';
+import type { CoachConfig, ModelPrice, SessionSummary } from '../records';
+import type { CoachedHistory } from '../wasm/coaching';
 import type { ListingSince, TranscriptChange } from '../history/transcriptBackend';
 import { fakeAnalyser, fakeHistory, transcriptText } from '../testing/fakeHistory';
 import { fakeFiles, fakeLiveEngine, line } from '../testing/fakeLive';
@@ -19,11 +20,14 @@ const catalog = [{ match: 'opus', name: 'Opus', contextWindow: 200_000 }] as Mod
 /** Hands the scan back as the report's sessions in the order given, with a hygiene of 87. */
 function fakeCoaching(): FrameCoaching {
   return {
-    historyReport: vi.fn((summaries: readonly SessionSummary[]): HistoryReport => ({
-      ...emptyReport,
-      sessions: [...summaries],
-      scores: summaries.map(({ path }) => ({ path, score: null, grade: '—' })),
-      hygiene: 87,
+    coachedHistory: vi.fn((summaries: readonly SessionSummary[]): CoachedHistory => ({
+      report: {
+        ...emptyReport,
+        sessions: [...summaries],
+        scores: summaries.map(({ path }) => ({ path, score: null, grade: '—' })),
+        hygiene: 87,
+      },
+      order: summaries.map((_, i) => i),
     })),
     historyFigures: vi.fn(() => ({ hygiene: 87, weekTotals: emptyReport.weekTotals, weekChange: '', daily: emptyReport.daily })),
     gradeText: (score) => (score === null ? '—' : 'B'),
@@ -85,8 +89,8 @@ describe('frame model', () => {
     history.write('p', 'earlier', transcriptText(200));
 
     await model.rescan();
-    expect(coaching.historyReport).toHaveBeenCalledTimes(1);
-    const [summaries, given, now] = vi.mocked(coaching.historyReport).mock.calls[0];
+    expect(coaching.coachedHistory).toHaveBeenCalledTimes(1);
+    const [summaries, given, now] = vi.mocked(coaching.coachedHistory).mock.calls[0];
     expect([summaries.map((s) => s.sessionId), given, now]).toEqual([['later', 'earlier'], config, 42]);
     expect(ids(model)).toEqual(['later', 'earlier']);
     expect([model.hygiene.value, model.hygieneGrade.value]).toEqual([87, 'B']);
@@ -139,7 +143,7 @@ describe('frame model', () => {
     const coaching = fakeCoaching();
     const { model } = setup({ cache, storage, backend: earlier.history, coaching });
     await model.rescan();
-    expect(coaching.historyReport).not.toHaveBeenCalled();
+    expect(coaching.coachedHistory).not.toHaveBeenCalled();
     expect(coaching.historyFigures).toHaveBeenCalledTimes(1);
     expect([ids(model), model.hygiene.value]).toEqual([['a'], 87]);
   });

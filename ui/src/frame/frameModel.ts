@@ -17,7 +17,7 @@ import { createUpdateModel, type UpdateModel } from '../update/updateModel';
 import type { UpdateOperations, UpdateStatus } from '../update/updateStatus';
 import type { Coaching } from '../wasm/coaching';
 import type { Engine } from '../wasm/engine';
-import { coachHistory, type HistoryCoaching } from './coachHistory';
+import { coachHistory, isKeptCoaching, type HistoryCoaching } from './coachHistory';
 import { failureText } from './failureText';
 import type { ViewKey } from './tabs';
 
@@ -194,9 +194,16 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
         warmUpWhileAnalysing(done, total);
         count = { done, total };
         if (revealed && scan === latestScan) progress.value = count;
-      });
+      }, isKeptCoaching);
       if (scan === latestScan) {
-        const { report: coached, fresh } = coachHistory(deps.coaching, all, coachConfig, deps.now(), scanner.coaching);
+        const { report: coached, fresh } = coachHistory(
+          deps.coaching,
+          all,
+          coachConfig,
+          deps.now(),
+          scanner.coaching,
+          scanner.recordServes,
+        );
         if (fresh !== undefined) scanner.keep(fresh);
         batch(() => {
           report.value = coached;

@@ -8,9 +8,12 @@ export interface CacheRecord {
 }
 
 /**
- * What the store holds under HISTORY_KEY: every summary the last scan yielded, in listing
- * order. A warm start reads this one value instead of a record per file, since the store
- * decodes one large value many times faster than thousands of small ones.
+ * What the store holds under HISTORY_KEY: the summaries the last scan yielded of transcripts
+ * that are no subagent's, in listing order; the subagents' transcripts' are under
+ * SUBAGENTS_KEY. A warm start reads this one value instead of a record per file, since the
+ * store decodes one large value many times faster than thousands of small ones; it needs none
+ * of the subagents' summaries, since the coaching kept with the record names the sessions
+ * they are folded into.
  */
 export interface HistoryRecord {
   analysisKey: string;
@@ -20,6 +23,9 @@ export interface HistoryRecord {
    * it: a start whose listing has this digest is served by the record alone.
    */
   listingDigest?: string;
+  /** How many files the listing named, and their bytes: what a scan the record serves reports. */
+  listedFiles?: number;
+  listedBytes?: number;
   /**
    * The summaries of transcripts an earlier scan analysed whose files have since been deleted,
    * kept while the settings ask for it; a scan yields them after `summaries`.
@@ -41,6 +47,14 @@ export function recordKey(path: string): string {
 
 /** Beside the per-file records, whose keys all start with "s:". */
 export const HISTORY_KEY = 'history';
+
+/** Under this key, a HistoryRecord with only `analysisKey` and the subagents' `summaries`. */
+export const SUBAGENTS_KEY = 'history:subagents';
+
+/** The summary is a subagent's transcript's, which the history folds into its session. */
+export function isSubagentTranscript(summary: SessionSummary): boolean {
+  return typeof summary.parentSessionId === 'string';
+}
 
 function isObject(value: unknown): value is Record<string, unknown> {
   return typeof value === 'object' && value !== null;
@@ -84,22 +98,25 @@ export function readHistoryRecord(value: unknown, analysisKey: string): HistoryR
     summaries.length === value.summaries.length &&
     removed.length === (Array.isArray(value.removed) ? value.removed.length : 0) &&
     typeof value.listingDigest === 'string';
+  const count = (n: unknown) => (typeof n === 'number' ? n : undefined);
   return {
     analysisKey,
     summaries,
     removed,
+    listedFiles: count(value.listedFiles),
+    listedBytes: count(value.listedBytes),
     ...(whole ? { listingDigest: value.listingDigest as string, coaching: value.coaching } : {}),
   };
 }
 
 /**
- * Every summary a stored history record holds, listed and removed, first of each path,
+ * Every summary the stored history records hold, listed and removed, first of each path,
  * whatever analysis key made them: what is left of a transcript once its file is gone.
  */
-export function knownSummaries(value: unknown): SessionSummary[] {
-  if (!isObject(value)) return [];
+export function knownSummaries(...values: unknown[]): SessionSummary[] {
   const seen = new Set<string>();
-  return [...summariesIn(value.summaries), ...summariesIn(value.removed)].filter((summary) => {
+  const all = values.flatMap((value) => (isObject(value) ? [...summariesIn(value.summaries), ...summariesIn(value.removed)] : []));
+  return all.filter((summary) => {
     if (seen.has(summary.path)) return false;
     seen.add(summary.path);
     return true;

@@ -4,7 +4,7 @@ import type { CoachConfig, ModelPrice } from '../records';
 import { fakeAnalyser, fakeHistory, summaryFixture, transcriptText } from '../testing/fakeHistory';
 import { memoryStorage } from '../testing/fakeSettingsStore';
 import { createAnalysisCache, type AnalysisCache } from './analysisCache';
-import { HISTORY_KEY, recordKey, type CacheRecord, type HistoryRecord } from './cacheRecord';
+import { HISTORY_KEY, recordKey, SUBAGENTS_KEY, type CacheRecord, type HistoryRecord } from './cacheRecord';
 import { HistoryScanner } from './historyScanner';
 import type { TranscriptBackend } from './transcriptBackend';
 
@@ -163,9 +163,16 @@ describe('HistoryScanner.loadAll', () => {
     const first = scanner();
     const summaries = await first.loadAll((done, total) => progress.push([done, total]));
     expect(summaries.map((s) => s.sessionId)).toEqual(['a', 'b', 'c']);
-    expect(calls).toEqual([`get ${HISTORY_KEY}`, 'getMany 2']);
+    expect(calls).toEqual([`get ${HISTORY_KEY}`, `get ${SUBAGENTS_KEY}`, 'getMany 2']);
     await first.store();
-    expect(calls).toEqual([`get ${HISTORY_KEY}`, 'getMany 2', `set ${HISTORY_KEY}`, 'setMany 2']);
+    expect(calls).toEqual([
+      `get ${HISTORY_KEY}`,
+      `get ${SUBAGENTS_KEY}`,
+      'getMany 2',
+      `set ${SUBAGENTS_KEY}`,
+      `set ${HISTORY_KEY}`,
+      'setMany 2',
+    ]);
     expect(history.batches).toEqual([1, 2]);
     expect(progress).toEqual([[1, 3], [3, 3]]);
 
@@ -173,9 +180,53 @@ describe('HistoryScanner.loadAll', () => {
     const second = scanner();
     expect(await second.loadAll()).toEqual(summaries);
     await second.store();
-    expect(calls).toEqual([`get ${HISTORY_KEY}`]);
+    // Nothing was kept with the record, so the subagents' part is read as well.
+    expect(calls).toEqual([`get ${HISTORY_KEY}`, `get ${SUBAGENTS_KEY}`]);
     expect(history.batches).toEqual([1, 2]);
     expect(history.listings).toEqual(['entries', 'entries', 'unchanged']);
+  });
+
+  it('keeps the subagents\' summaries apart, which a start the history record serves whole never reads', async () => {
+    const { history, kv, newScanner } = setup();
+    history.write('p', 's1', transcriptText(100));
+    history.write('p', 's1/subagents/agent-1', transcriptText(150));
+    history.write('p', 's2', transcriptText(200));
+    const reads: string[] = [];
+    const counted: AnalysisCache = { ...kv, get: (key) => (reads.push(key), kv.get(key)) };
+    const scan = async () => {
+      const scanner = newScanner(counted);
+      const found = await scanner.loadAll(undefined, (kept) => kept !== undefined);
+      if (scanner.coaching === undefined) scanner.keep({ made: found.length });
+      await scanner.store();
+      return { ids: found.map((s) => s.sessionId), served: scanner.recordServes, tally: scanner.tally };
+    };
+
+    const first = await scan();
+    expect(first).toMatchObject({ ids: ['s1', 's2', 's1/subagents/agent-1'], served: 2, tally: { files: 3, hits: 0 } });
+    reads.length = 0;
+    const warm = await scan();
+    expect(warm).toEqual({ ids: ['s1', 's2'], served: 2, tally: { ...first.tally, hits: 3 } });
+    expect(reads).toEqual([HISTORY_KEY]);
+    // A changed listing reads the subagents' part too, and serves their files from it.
+    history.write('p', 's3', transcriptText(300));
+    expect((await scan()).ids).toEqual(['s1', 's2', 's3', 's1/subagents/agent-1']);
+    expect(history.analysed.filter((path) => path.includes('agent-1'))).toHaveLength(1);
+  });
+
+  it('reads the subagents\' part as well when what was kept with the record does not serve', async () => {
+    const { history, newScanner } = setup();
+    history.write('p', 's1', transcriptText(100));
+    history.write('p', 's1/subagents/agent-1', transcriptText(150));
+    const first = newScanner();
+    await first.loadAll();
+    first.keep({ made: 'by another build' });
+    await first.store();
+
+    const again = newScanner();
+    expect((await again.loadAll(undefined, () => false)).map((s) => s.sessionId)).toEqual(['s1', 's1/subagents/agent-1']);
+    expect(again.coaching).toBeUndefined();
+    expect(history.listings).toEqual(['entries', 'unchanged']);
+    expect(history.analysed).toHaveLength(2);
   });
 
   it('keeps what the caller made of a result with the history record, for the scans the record serves whole', async () => {
@@ -184,7 +235,7 @@ describe('HistoryScanner.loadAll', () => {
     history.write('p', 'b', transcriptText(200));
     const scanned = async (made?: unknown) => {
       const scanner = newScanner();
-      const found = await scanner.loadAll();
+      const found = await scanner.loadAll(undefined, (kept) => kept !== undefined);
       if (made !== undefined) scanner.keep(made);
       await scanner.store();
       return { found, coaching: scanner.coaching };
@@ -224,6 +275,8 @@ describe('HistoryScanner.loadAll', () => {
       analysisKey: JSON.stringify({ models: [row], config }),
       summaries: first,
       removed: [],
+      listedFiles: 2,
+      listedBytes: first.reduce((sum, s) => sum + s.fileSize, 0),
       listingDigest,
     });
   });

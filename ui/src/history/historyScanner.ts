@@ -4,11 +4,13 @@ import type { AnalysisCache } from './analysisCache';
 import { readStored, type KeyValueStorage } from '../settings/storage';
 import {
   HISTORY_KEY,
+  isSubagentTranscript,
   isWellFormedRecord,
   knownSummaries,
   LISTING_DIGEST_KEY,
   readHistoryRecord,
   recordKey,
+  SUBAGENTS_KEY,
   type CacheRecord,
   type HistoryRecord,
 } from './cacheRecord';
@@ -64,10 +66,18 @@ function describes(summary: SessionSummary, entry: TranscriptInfo): boolean {
   return summary.fileSize === entry.size && summary.mtimeMs === entry.mtimeMs;
 }
 
+/**
+ * Whether the coaching kept with a history record (see HistoryScanner.keep) serves a scan that
+ * yields `count` summaries.
+ */
+export type KeptCheck = (kept: unknown, count: number) => boolean;
+
 /** What a scan found that the store lacks. */
 interface Unstored {
   /** The history record of the scan's result, when the store's is not that already. */
   history?: HistoryRecord;
+  /** The subagents' part of the scan's result, when the store's is not that already. */
+  subagents?: HistoryRecord;
   /** The listing digest to remember in local storage, once the history record is written. */
   digest?: string;
   batches: [string, CacheRecord][][];
@@ -93,6 +103,12 @@ export class HistoryScanner {
    * whole: the summaries loadAll yielded are then the record's, in its order.
    */
   coaching: unknown = undefined;
+  /**
+   * How many of the summaries loadAll yielded a later scan that the history record serves
+   * whole yields too: the first ones (no subagent's transcript's), which what keep() stores
+   * may name by index; it must hold any other whole.
+   */
+  recordServes = 0;
   /** What loadAll found that the store lacks, kept for store(). */
   private unstored: Unstored = { batches: [] };
   /** The history record of the last loadAll's result. */
@@ -112,18 +128,21 @@ export class HistoryScanner {
 
   /**
    * The summary of every listed transcript that could be analysed, in listing order (the
-   * coached history orders them), then, while `keepRemoved`, the summary an earlier scan kept
-   * of each transcript that is no longer listed (`removed`). A file the host cannot read costs
-   * that file only: it is left out and named in `skipped`. The store is a cache: when it cannot be read every file
+   * coached history orders them): first those that are no subagent's, then, while
+   * `keepRemoved`, the summary an earlier scan kept of each transcript that is no longer
+   * listed (`removed`), then those of the subagents' transcripts. A file the host cannot read
+   * costs that file only: it is left out and named in `skipped`. The store is a cache: when it cannot be read every file
    * is analysed, and a failed write loses only the saving. Only a failed listing or analysis
    * call fails the scan.
    *
    * The store is read in two steps: first the history record, which serves an unchanged
    * history in one read, then the per-file records of the files it does not serve. A history
    * whose listing is the one the record was made from is served without the listing crossing
-   * from the host. Nothing is written here: store() does that.
+   * from the host. Such a scan reads the subagents' part too only when `canUseKept` says the
+   * coaching kept with the record will not serve (see recordServes). Nothing is written here:
+   * store() does that.
    */
-  async loadAll(onProgress: ScanProgress = () => {}): Promise<SessionSummary[]> {
+  async loadAll(onProgress: ScanProgress = () => {}, canUseKept: KeptCheck = () => false): Promise<SessionSummary[]> {
     // The store opens and yields the history record while the host lists the files; the host
     // leaves the listing out when its digest is the one remembered with the record.
     const held = this.kv.get(HISTORY_KEY).catch(() => undefined);
@@ -133,33 +152,32 @@ export class HistoryScanner {
     const stored = await held;
     const record = readHistoryRecord(stored, analysisKey);
     if (listed.entries === undefined) {
-      if (record !== undefined && record.listingDigest === listed.digest) {
-        const removed = this.keepRemoved ? (record.removed ?? []) : [];
-        this.result = { ...record, removed };
-        this.removed = removed;
-        if (removed.length === record.removed?.length) {
-          this.coaching = record.coaching;
-        } else {
-          // The setting now drops what the record kept, and the coaching kept with it.
-          delete this.result.coaching;
-          this.unstored.history = this.result;
-        }
-        const summaries = [...record.summaries, ...removed];
-        const files = record.summaries.length;
-        this.tally = { files, bytes: record.summaries.reduce((sum, summary) => sum + summary.fileSize, 0), hits: files };
+      const whole = record?.listingDigest === listed.digest ? await this.servedWhole(record!, canUseKept) : undefined;
+      if (whole !== undefined) {
+        // The subagents' transcripts may not have been read; they count as the files they were.
+        const files = record!.listedFiles ?? record!.summaries.length;
+        const bytes = record!.listedBytes ?? record!.summaries.reduce((sum, summary) => sum + summary.fileSize, 0);
+        this.tally = { files, bytes, hits: files };
         onProgress(files, files);
-        return summaries;
+        return whole;
       }
-      // The record is not the one the digest was remembered with.
+      // The records are not the ones the digest was remembered with.
       listed = await this.backend.listTranscriptsSince('');
     }
+    // Not served whole: the subagents' summaries serve their files too.
+    const storedSubagents = await this.kv.get(SUBAGENTS_KEY).catch(() => undefined);
+    const subagentRecord = readHistoryRecord(storedSubagents, analysisKey);
     const listing = listed.entries ?? [];
     const listedPaths = new Set(listing.map((entry) => entry.path));
-    // Whatever key the record was made under: a deleted file cannot be analysed again.
-    this.removed = this.keepRemoved ? knownSummaries(stored).filter((summary) => !listedPaths.has(summary.path)) : [];
+    // Whatever key the records were made under: a deleted file cannot be analysed again.
+    this.removed = this.keepRemoved
+      ? knownSummaries(stored, storedSubagents).filter((summary) => !listedPaths.has(summary.path))
+      : [];
     if (listing.length === 0 && stored === undefined) return [];
     const keys = listing.map((entry) => recordKey(entry.path));
-    const known = new Map((record?.summaries ?? []).map((summary) => [summary.path, summary]));
+    const known = new Map(
+      [...(record?.summaries ?? []), ...(subagentRecord?.summaries ?? [])].map((summary) => [summary.path, summary]),
+    );
     const summaries: (SessionSummary | undefined)[] = listing.map((entry) => {
       const summary = known.get(entry.path);
       return summary !== undefined && describes(summary, entry) ? summary : undefined;
@@ -223,15 +241,47 @@ export class HistoryScanner {
       known.size === listing.length &&
       record?.listingDigest === digest &&
       removedPaths(record?.removed) === removedPaths(this.removed);
+    const own = found.filter((summary) => !isSubagentTranscript(summary));
+    const subagents = found.filter(isSubagentTranscript);
     this.result = {
       analysisKey,
-      summaries: found,
+      summaries: own,
       removed: this.removed,
+      listedFiles: this.tally.files,
+      listedBytes: this.tally.bytes,
       ...(digest !== undefined ? { listingDigest: digest } : {}),
     };
-    if (!recordHolds) this.unstored.history = this.result;
+    if (!recordHolds) {
+      this.unstored.history = this.result;
+      this.unstored.subagents = { analysisKey, summaries: subagents, ...(digest !== undefined ? { listingDigest: digest } : {}) };
+    }
     if ((digest ?? '') !== hint) this.unstored.digest = digest ?? '';
-    return [...found, ...this.removed];
+    this.recordServes = own.length + this.removed.length;
+    return [...own, ...this.removed, ...subagents];
+  }
+
+  /**
+   * The summaries of a history the record serves whole, whose listing is the one it was made
+   * from: the record's, with the subagents' part too unless the coaching kept with it serves;
+   * undefined when that part is not the record's own.
+   */
+  private async servedWhole(record: HistoryRecord, canUseKept: KeptCheck): Promise<SessionSummary[] | undefined> {
+    const removed = this.keepRemoved ? (record.removed ?? []) : [];
+    const served = [...record.summaries, ...removed];
+    this.removed = removed;
+    this.recordServes = served.length;
+    if (removed.length === record.removed?.length && canUseKept(record.coaching, served.length)) {
+      this.result = record;
+      this.coaching = record.coaching;
+      return served;
+    }
+    const subagents = readHistoryRecord(await this.kv.get(SUBAGENTS_KEY).catch(() => undefined), record.analysisKey);
+    if (subagents === undefined || subagents.listingDigest !== record.listingDigest) return undefined;
+    // The coaching is made again, over every summary, and kept anew (see keep).
+    const { coaching: _, ...rest } = record;
+    this.result = { ...rest, removed };
+    if (removed.length !== record.removed?.length) this.unstored.history = this.result;
+    return [...served, ...subagents.summaries];
   }
 
   /**
@@ -246,8 +296,8 @@ export class HistoryScanner {
   }
 
   /**
-   * Stores what the last loadAll found: the history record, unless it served the scan whole,
-   * then the records of the files analysed, one transaction per batch. After a failed scan,
+   * Stores what the last loadAll found: the history record and its subagents' part, unless
+   * they served the scan whole, then the records of the files analysed, one transaction per batch. After a failed scan,
    * the records of the batches analysed before the failure. Resolves once all is written or
    * has failed; the store only saves work, so a failure is dropped.
    *
@@ -255,9 +305,11 @@ export class HistoryScanner {
    * times slower than one large one, and its work would otherwise delay the result.
    */
   async store(): Promise<void> {
-    const { history, digest, batches } = this.unstored;
+    const { history, subagents, digest, batches } = this.unstored;
     this.unstored = { batches: [] };
-    // First, so that a start right after this one finds the whole history in one read.
+    // First, so that a start right after this one finds the whole history in one read; the
+    // subagents' part before the record whose listing digest vouches for both.
+    if (subagents !== undefined) await this.kv.set(SUBAGENTS_KEY, subagents).catch(() => undefined);
     const written = history === undefined || (await this.kv.set(HISTORY_KEY, history).then(() => true, () => false));
     if (digest !== undefined && written) {
       try {

@@ -77,6 +77,7 @@ export function fakeHistory(): FakeHistory {
     batches,
     listings,
     write(project, sessionId, content, mtimeMs = 1_000) {
+      // A session id "s1/subagents/agent-1" writes a subagent's transcript of session s1.
       const path = `/home/u/.claude/projects/${project}/${sessionId}.jsonl`;
       files.set(path, { info: { path, project, sessionId, size: utf8.encode(content).length, mtimeMs }, content });
       return path;
@@ -143,5 +144,7 @@ export function summarizeText(content: string, entry: TranscriptInfo): SessionSu
     turnCount: lines.length,
     fileSize: entry.size,
     mtimeMs: entry.mtimeMs,
+    // A subagent's transcript, <project>/<session>/subagents/<agent>.jsonl, names its session.
+    parentSessionId: /\/([^/]+)\/subagents\//.exec(entry.path)?.[1] ?? null,
   });
 }

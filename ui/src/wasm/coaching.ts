@@ -25,6 +25,8 @@ export interface Coaching {
    * with nothing folded in is the very object passed.
    */
   historyReport(summaries: readonly SessionSummary[], config: CoachConfig, now: number): HistoryReport;
+  /** historyReport, with the order engine.wasm named its sessions in. */
+  coachedHistory(summaries: readonly SessionSummary[], config: CoachConfig, now: number): CoachedHistory;
   /**
    * The figures of historyReport that move with the clock, made again at now from a report's
    * sessions and scores (scores[i] is sessions[i]'s), equal to the report's own at that now.
@@ -48,33 +50,41 @@ export interface Coaching {
 }
 
 /**
- * A report's session as engine.wasm names it: the index of its summary among those passed, or
- * the summary of a session its subagents' transcripts were folded into.
+ * A report's session as engine.wasm names it: the index of its summary among those passed, or,
+ * for a session its subagents' transcripts were folded into, that index and the members the
+ * fold changed. A kept order may also hold a session whole.
  */
-export type SessionInOrder = number | SessionSummary;
+export type SessionInOrder = number | { own: number; changes: Partial<SessionSummary> } | SessionSummary;
+
+/** A coached history with the order its sessions were named in. */
+export interface CoachedHistory {
+  report: HistoryReport;
+  order: SessionInOrder[];
+}
 
 /**
  * The coached history as engine.wasm answers it: the sessions' order stands where the
- * sessions would, since the page holds most of them already.
+ * sessions would, since the page holds their summaries already.
  */
 type OrderedHistoryReport = Omit<HistoryReport, 'sessions'> & { order: SessionInOrder[] };
 
-/** The report's sessions for its order over `summaries`. */
+/** The sessions an order names over `summaries`. */
 export function sessionsInOrder(order: readonly SessionInOrder[], summaries: readonly SessionSummary[]): SessionSummary[] {
-  return order.map((entry) => (typeof entry === 'number' ? summaries[entry] : entry));
+  return order.map((entry) => {
+    if (typeof entry === 'number') return summaries[entry];
+    return 'own' in entry && 'changes' in entry ? { ...summaries[entry.own], ...entry.changes } : (entry as SessionSummary);
+  });
 }
 
 export function createCoaching(bridge: Bridge): Coaching {
+  const coachedHistory = (summaries: readonly SessionSummary[], config: CoachConfig, now: number): CoachedHistory => {
+    const { order, ...figures } = bridge.callJson<OrderedHistoryReport>('tw_history_report', [now], [summaries, config]);
+    return { report: { sessions: sessionsInOrder(order, summaries), ...figures }, order };
+  };
   return {
     rules: () => bridge.callJson('tw_coach_rules', [], []),
-    historyReport: (summaries, config, now) => {
-      const { order, ...figures } = bridge.callJson<OrderedHistoryReport>(
-        'tw_history_report',
-        [now],
-        [summaries, config],
-      );
-      return { sessions: sessionsInOrder(order, summaries), ...figures };
-    },
+    historyReport: (summaries, config, now) => coachedHistory(summaries, config, now).report,
+    coachedHistory,
     historyFigures: (sessions, scores, config, now) => {
       if (scores.length !== sessions.length) {
         throw new Error(`historyFigures: ${sessions.length} sessions but ${scores.length} scores`);
