@@ -2,6 +2,7 @@ import { PROJECTS_FOLDER } from '../projectsFolder';
 import type { UpdateStatus } from '../update/updateStatus';
 import type { Settings } from './settings';
 import { ModelRates } from './ModelRates';
+import { SettingSwitch } from './SettingSwitch';
 import { UpdatesPanel } from './UpdatesPanel';
 import './SettingsView.css';
 
@@ -29,31 +30,15 @@ export function SettingsView({ settings, onChangeSettings, onSave, onModelsChang
     <div class="settings">
       <div class="panel">
         <h2>Display</h2>
-        <label>
-          <input
-            type="checkbox"
-            checked={settings.showCost}
-            onChange={(event) => {
-              onChangeSettings({ showCost: event.currentTarget.checked });
-              onSave();
-            }}
-          />
+        <SettingSwitch field="showCost" settings={settings} onChangeSettings={onChangeSettings} onSave={onSave}>
           Show estimated dollar costs (turn off if you're on a subscription plan and only care about tokens)
-        </label>
+        </SettingSwitch>
       </div>
       <div class="panel">
         <h2>History</h2>
-        <label>
-          <input
-            type="checkbox"
-            checked={settings.keepRemovedSessions}
-            onChange={(event) => {
-              onChangeSettings({ keepRemovedSessions: event.currentTarget.checked });
-              onSave();
-            }}
-          />
+        <SettingSwitch field="keepRemovedSessions" settings={settings} onChangeSettings={onChangeSettings} onSave={onSave}>
           Keep sessions whose transcripts were removed
-        </label>
+        </SettingSwitch>
         <p class="muted">
           Claude Code deletes transcripts after 30 days unless told otherwise. Tallywise keeps what it learned from them.
         </p>
