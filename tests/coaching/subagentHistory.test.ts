@@ -2,9 +2,10 @@
 // a file without times): the native history report and engine.wasm's, made from the files'
 // summaries as the page holds them, give the same figures, and those are the ones the files
 // add up to.
-import { readFileSync, readdirSync, statSync, mkdtempSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, relative, sep } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { beforeAll, expect, it } from 'vitest';
 import type { HistoryReport, SessionSummary, TranscriptInfo } from '../../ui/src/records';
 import type { Coaching } from '../../ui/src/wasm/coaching';
@@ -36,6 +37,14 @@ function listing(root: string, folder = root): TranscriptInfo[] {
   });
 }
 
+/** engine.wasm's coached history of the files' summaries, as the page makes it, against the native one. */
+function expectFoldingParity(root: string, nativeText: string): void {
+  const summaries: SessionSummary[] = listing(root).map((entry) =>
+    engine.summarize(readFileSync(entry.path, 'utf8'), entry, engine.builtInModels(), engine.coachConfig),
+  );
+  expect(JSON.stringify(coaching.historyReport(summaries, engine.coachConfig, NOW))).toBe(nativeText);
+}
+
 it('folds subagent transcripts into their sessions and prices each call at its model, natively and in engine.wasm', () => {
   const root = mkdtempSync(join(tmpdir(), 'tallywise-subagents-'));
   writeSubagentHistory(root, NOW);
@@ -55,8 +64,12 @@ it('folds subagent transcripts into their sessions and prices each call at its m
   expect(native.weekTotals.thisWeekTokens).toBe(main.totalTokens + orphan.totalTokens);
   expect(native.weekTotals.lastWeekTokens).toBe(old.totalTokens);
 
-  const summaries: SessionSummary[] = listing(root).map((entry) =>
-    engine.summarize(readFileSync(entry.path, 'utf8'), entry, engine.builtInModels(), engine.coachConfig),
-  );
-  expect(JSON.stringify(coaching.historyReport(summaries, engine.coachConfig, NOW))).toBe(nativeText);
+  expectFoldingParity(root, nativeText);
+});
+
+// Real transcripts from public repositories, when this machine has them (never copied here).
+const realRoot = fileURLToPath(new URL('../../../shared/fixtures/real', import.meta.url));
+const realRoots = existsSync(realRoot) ? readdirSync(realRoot).map((name) => join(realRoot, name)) : [];
+it.skipIf(realRoots.length === 0).each(realRoots)('folds the same way natively and in engine.wasm on the real projects root %s', (root) => {
+  expectFoldingParity(root, nativeReport('history', root, NOW));
 });
