@@ -26,8 +26,11 @@ endforeach()
 install(FILES packaging/linux/copyright ui/fonts/OFL.txt ui/fonts/OFL-NotoSansSymbols2.txt ${CMAKE_BINARY_DIR}/changelog.gz
         DESTINATION share/doc/tallywise COMPONENT app)
 install(FILES ${CMAKE_BINARY_DIR}/tallywise.1.gz DESTINATION share/man/man1 COMPONENT app)
-# Only the tarball carries the marker that lets the app replace its own folder.
+# Only the tarball carries the marker that lets the app replace its own folder, and the record
+# of its version that an update checks against the version its signature names.
 install(FILES packaging/linux/tarball-install DESTINATION share/tallywise COMPONENT tarball)
+file(WRITE ${CMAKE_BINARY_DIR}/tarball-version "${PROJECT_VERSION}\n")
+install(FILES ${CMAKE_BINARY_DIR}/tarball-version DESTINATION share/tallywise RENAME version COMPONENT tarball)
 
 set(CPACK_PACKAGE_NAME tallywise)
 set(CPACK_PACKAGE_VENDOR Northfen)

@@ -44,6 +44,7 @@ function freshInstall(name) {
 function makeRelease() {
   const tree = freshInstall('release-source');
   writeFileSync(join(tree, 'share', 'tallywise', 'filler'), randomBytes(PACKAGE_MB * 1024 * 1024));
+  writeFileSync(join(tree, 'share', 'tallywise', 'version'), '9.9.9\n');
   const renamed = join(scratch, 'release-source', 'tallywise-9.9.9-linux-x86_64');
   run('mv', [tree, renamed]);
   const tarball = join(scratch, tarballName('9.9.9'));

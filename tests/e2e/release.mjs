@@ -16,7 +16,7 @@ export const treeName = (version) => `tallywise-${version}-linux-x86_64`;
 
 /**
  * Writes an install tree of `version` into `parent` (bin/tallywise printing the version, the
- * marker of a tarball install and `filler` random bytes); returns its root.
+ * marker of a tarball install, the version record and `filler` random bytes); returns its root.
  */
 export function makeInstallTree(parent, version, filler = 0) {
   const root = join(parent, treeName(version));
@@ -25,6 +25,7 @@ export function makeInstallTree(parent, version, filler = 0) {
   writeFileSync(join(root, 'bin', 'tallywise'), `#!/bin/sh\necho ${version}\n`);
   chmodSync(join(root, 'bin', 'tallywise'), 0o755);
   writeFileSync(join(root, 'share', 'tallywise', 'tarball-install'), '');
+  writeFileSync(join(root, 'share', 'tallywise', 'version'), `${version}\n`);
   writeFileSync(join(root, 'share', 'tallywise', 'filler'), randomBytes(filler));
   return root;
 }

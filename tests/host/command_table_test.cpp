@@ -1,5 +1,7 @@
 #include "command_table.h"
 
+#include "json_cursor.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -69,6 +71,22 @@ TEST(CommandTable, RefusesUnknownNamesAndTreatsAnEmptyBodyAsNoArguments) {
   CommandResult empty = probe.run("read_from", "");
   ASSERT_FALSE(empty.ok());
   EXPECT_EQ(empty.error(), R"(read_from: argument "path" is missing)");
+}
+
+TEST(CommandTable, RefusesArgumentsNestedDeeperThanTheReaderTakes) {
+  // The deepest nesting the engine's reader takes, then one level more.
+  const auto nested = [](int levels) {
+    return R"({"path":"p","offset":0,"extra":)" + std::string(levels, '[') + std::string(levels, ']') + "}";
+  };
+  Probe within;
+  EXPECT_TRUE(within.run("read_from", nested(kMaxJsonDepth)).ok());
+  for (const int levels : {kMaxJsonDepth + 1, 50'000}) {
+    Probe beyond;
+    const CommandResult result = beyond.run("read_from", nested(levels));
+    ASSERT_FALSE(result.ok()) << levels;
+    EXPECT_EQ(result.error(), "read_from: the arguments must be a JSON object") << levels;
+    EXPECT_FALSE(beyond.ran);
+  }
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST(EncodingForLabel, FollowsTheStandardsLabelTable) {
       {"utf-16", "UTF-16LE"},          {"utf-16be", "UTF-16BE"},      {"iso-8859-9", "windows-1254"},
       {"tis-620", "windows-874"},      {"sjis", "Shift_JIS"},         {"gb2312", "GBK"},
       {"ks_c_5601-1987", "EUC-KR"},    {"iso-2022-kr", "replacement"}, {"x-mac-ukrainian", "x-mac-cyrillic"},
-      {"logical", "ISO-8859-8-I"},     {"replacement", nullptr},      {"latin-1", nullptr},
+      {"logical", "ISO-8859-8-I"},     {"replacement", "replacement"},{"latin-1", nullptr},
       {"utf-8 ", "UTF-8"},             {"utf 8", nullptr},            {"", nullptr},
   };
   for (const auto& c : cases) {
@@ -85,6 +85,7 @@ TEST(DecodeResponseText, SniffsTheMarkThenTheCharsetThenFallsBackToUtf8) {
       {"Shift_JIS lead byte cut off by the end", "a\x82", "text/plain; charset=shift_jis", "a" R},
       {"replacement: one U+FFFD for any input", "abc", "text/plain; charset=iso-2022-kr", R},
       {"replacement: nothing for nothing", "", "text/plain; charset=iso-2022-kr", ""},
+      {"replacement by its own label", "{\"models\":[]}", "application/json; charset=replacement", R},
       {"x-user-defined", "a\x80", "text/plain; charset=x-user-defined", "a\xEF\x9E\x80"},
   };
   for (const auto& c : cases) EXPECT_EQ(decodeResponseText(c.body, c.contentType), c.text) << c.name;

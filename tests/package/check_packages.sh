@@ -44,6 +44,10 @@ done
 
 # The unpacked program runs: without a display it stops with its own one-line reason.
 tar xzf "$tarball" -C "$out"
+# The tree records its version, which an update checks against the version its signature names.
+version="${top#tallywise-}"
+version="${version%-linux-*}"
+[ "$(cat "$out/$top/share/tallywise/version")" = "$version" ] || fail "the tarball's version record is not $version"
 set +e
 reason="$(env -u DISPLAY -u WAYLAND_DISPLAY "$out/$top/bin/tallywise" 2>&1 >/dev/null)"
 status=$?

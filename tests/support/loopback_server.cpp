@@ -37,6 +37,13 @@ struct LoopbackServer::State {
     SoupMessageHeaders* response = soup_server_message_get_response_headers(message);
     if (!answer.location.empty()) soup_message_headers_replace(response, "Location", answer.location.c_str());
     if (answer.status == 204) return;
+    if (answer.statedLength) {
+      soup_message_headers_set_content_type(response, answer.contentType.c_str(), nullptr);
+      soup_message_headers_set_content_length(response, static_cast<goffset>(*answer.statedLength));
+      soup_message_body_append(soup_server_message_get_response_body(message), SOUP_MEMORY_COPY, answer.body.data(),
+                               answer.body.size());
+      return;
+    }
     if (answer.statesLength) {
       soup_server_message_set_response(message, answer.contentType.c_str(), SOUP_MEMORY_COPY, answer.body.data(),
                                        answer.body.size());
@@ -45,8 +52,49 @@ struct LoopbackServer::State {
     soup_message_headers_set_content_type(response, answer.contentType.c_str(), nullptr);
     soup_message_headers_set_encoding(response, SOUP_ENCODING_CHUNKED);
     SoupMessageBody* body = soup_server_message_get_response_body(message);
+    if (answer.tricklePerByte.count() > 0) return trickle(message, answer);
     soup_message_body_append(body, SOUP_MEMORY_COPY, answer.body.data(), answer.body.size());
     soup_message_body_complete(body);
+  }
+
+  // Sends the body a byte at a time on the server's own loop, until it is all out or the
+  // client has gone.
+  static void trickle(SoupServerMessage* message, const Answer& answer) {
+    struct Drip {
+      SoupServerMessage* message;
+      std::string rest;
+      bool finished = false;
+    };
+    auto* drip = new Drip{SOUP_SERVER_MESSAGE(g_object_ref(message)), answer.body};
+    g_signal_connect(message, "finished", G_CALLBACK(+[](SoupServerMessage*, gpointer data) {
+                       static_cast<Drip*>(data)->finished = true;
+                     }),
+                     drip);
+    soup_server_message_pause(message);
+    GSource* source = g_timeout_source_new(static_cast<guint>((answer.tricklePerByte.count() + 999) / 1000));
+    g_source_set_callback(
+        source,
+        +[](gpointer data) -> gboolean {
+          auto* d = static_cast<Drip*>(data);
+          if (d->finished) return G_SOURCE_REMOVE;
+          SoupMessageBody* body = soup_server_message_get_response_body(d->message);
+          if (!d->rest.empty()) {
+            soup_message_body_append(body, SOUP_MEMORY_COPY, d->rest.data(), 1);
+            d->rest.erase(0, 1);
+          }
+          if (d->rest.empty()) soup_message_body_complete(body);
+          soup_server_message_unpause(d->message);
+          return d->rest.empty() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+        },
+        drip,
+        +[](gpointer data) {
+          auto* d = static_cast<Drip*>(data);
+          g_signal_handlers_disconnect_by_data(d->message, d);
+          g_object_unref(d->message);
+          delete d;
+        });
+    g_source_attach(source, g_main_context_get_thread_default());
+    g_source_unref(source);
   }
 };
 

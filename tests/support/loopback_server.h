@@ -3,6 +3,8 @@
 // answers.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -23,6 +25,12 @@ class LoopbackServer {
     std::string contentType = "application/octet-stream";
     // Not empty: the Location header, as a redirect status (3xx) needs.
     std::string location = {};
+    // Not zero: the body goes out chunked, one byte each this often, as a server that stalls
+    // a client does.
+    std::chrono::microseconds tricklePerByte{0};
+    // Set: the Content-Length header states this, whatever the body holds, and the answer is
+    // left open as if the rest were coming.
+    std::optional<std::uint64_t> statedLength = std::nullopt;
   };
 
   LoopbackServer();

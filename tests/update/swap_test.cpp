@@ -1,9 +1,13 @@
 // A crash between unpacking a new version and swapping it in costs nothing: the old version
 // stays whole and working, and the next install clears what the crash left.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <optional>
+#include <vector>
 
 #include "install_tree.h"
 #include "update_fixture.h"
@@ -12,6 +16,19 @@ namespace tallywise {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The install's steps up to the swap: the lock, a staging folder, the package saved and
+// unpacked there; the new tree's top folder.
+fs::path unpackBeside(const fs::path& root, const std::string& package, std::optional<StagingFolder>& staging) {
+  Result<StagingFolder> made = StagingFolder::make(root);
+  if (!made.ok()) return {};
+  staging.emplace(std::move(made).value());
+  testing::writeFile(staging->path() / "package", package, fs::perms::owner_read | fs::perms::owner_write);
+  const int fd = open((staging->path() / "package").c_str(), O_RDONLY | O_CLOEXEC);
+  Result<fs::path> top = unpackPackage(fd, staging->path());
+  close(fd);
+  return top.ok() ? top.value() : fs::path();
+}
 
 TEST(Swap, AKillBetweenUnpackAndSwapLeavesTheOldVersionWorking) {
   testing::TempDir dir;
@@ -24,7 +41,9 @@ TEST(Swap, AKillBetweenUnpackAndSwapLeavesTheOldVersionWorking) {
   ASSERT_NE(child, -1);
   if (child == 0) {
     // No other thread runs in this test, so the child may do real work after fork().
-    if (!unpackBeside(package, root).ok()) _exit(1);
+    Result<InstallLock> lock = InstallLock::take(root);
+    std::optional<StagingFolder> staging;
+    if (!lock.ok() || unpackBeside(root, package, staging).empty()) _exit(1);
     raise(SIGKILL);
   }
   int status = 0;
@@ -34,11 +53,19 @@ TEST(Swap, AKillBetweenUnpackAndSwapLeavesTheOldVersionWorking) {
   EXPECT_EQ(testing::snapshot(root), before);
   EXPECT_EQ(testing::outputOf(root / "bin" / "tallywise"), "0.2.3\n");
 
-  Result<StagedTree> staged = unpackBeside(package, root);
-  ASSERT_TRUE(staged.ok()) << staged.error();
-  ASSERT_TRUE(swapIn(staged.value(), root).ok());
+  {
+    // The kill released the lock; the next install clears what the killed one left.
+    Result<InstallLock> lock = InstallLock::take(root);
+    ASSERT_TRUE(lock.ok()) << lock.error();
+    std::optional<StagingFolder> staging;
+    const fs::path top = unpackBeside(root, package, staging);
+    ASSERT_FALSE(top.empty());
+    ASSERT_TRUE(swapIn(top, root).ok());
+  }
   EXPECT_EQ(testing::outputOf(root / "bin" / "tallywise"), "9.9.9\n");
-  EXPECT_EQ(std::distance(fs::directory_iterator(apps), fs::directory_iterator()), 1);
+  std::vector<std::string> beside;
+  for (const fs::directory_entry& entry : fs::directory_iterator(apps)) beside.push_back(entry.path().filename());
+  EXPECT_EQ(beside.size(), 2u) << "the tree and the lock file, nothing else";
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST_F(UpdateCommandsTest, CheckThenInstallWithProgressOnTheChannel) {
   server.serve("/package", testing::answer(200, package));
   const Json manifest = {{"version", "9.9.9"},
                          {"notes", "<b>new</b>"},
-                         {"platforms", {{"linux-x86_64-tar", {{"url", server.url("/package")}, {"signature", key.sign(package)}}}}}};
+                         {"platforms", {{"linux-x86_64-tar", {{"url", server.url("/package")}, {"signature", key.signRelease(package, "9.9.9")}}}}}};
   server.serve("/latest.json", testing::answer(200, toJsonText(manifest)));
 
   CommandResult checked = call("update_check");

@@ -70,17 +70,22 @@ std::string SigningKey::sign(std::string_view bytes, bool legacy, std::string_vi
   return base64(readFile(folder_ / "message.minisig"));
 }
 
+std::string SigningKey::signRelease(std::string_view bytes, std::string_view version, bool legacy) const {
+  return sign(bytes, legacy, "tallywise " + std::string(version) + " linux-x86_64-tar");
+}
+
 std::string programPrinting(std::string_view version) { return "#!/bin/sh\necho " + std::string(version) + "\n"; }
 
 namespace {
 
-void fillTree(const fs::path& root, std::string_view version, bool withProgram) {
+void fillTree(const fs::path& root, std::string_view version, bool withProgram, std::string_view recorded) {
   constexpr fs::perms kExecutable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                     fs::perms::others_read | fs::perms::others_exec;
   constexpr fs::perms kReadable = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                                   fs::perms::others_read;
   if (withProgram) writeFile(root / "bin" / "tallywise", programPrinting(version), kExecutable);
   writeFile(root / kTarballMarker, "tarball\n", kReadable);
+  writeFile(root / kVersionRecord, std::string(recorded.empty() ? version : recorded) + "\n", kReadable);
   writeFile(root / "share" / "doc" / "NOTES", "version " + std::string(version) + "\n", kReadable);
 }
 
@@ -88,10 +93,10 @@ std::string treeName(std::string_view version) { return "tallywise-" + std::stri
 
 }  // namespace
 
-std::string makePackage(const fs::path& scratch, std::string_view version, bool withProgram) {
+std::string makePackage(const fs::path& scratch, std::string_view version, bool withProgram, std::string_view recorded) {
   const fs::path source = scratch / ("package-" + std::string(version));
   fs::remove_all(source);
-  fillTree(source / treeName(version), version, withProgram);
+  fillTree(source / treeName(version), version, withProgram, recorded);
   const fs::path tarball = scratch / (treeName(version) + ".tar.gz");
   run("tar -czf " + quote(tarball) + " -C " + quote(source) + " " + treeName(version));
   return readFile(tarball);
@@ -99,7 +104,7 @@ std::string makePackage(const fs::path& scratch, std::string_view version, bool 
 
 fs::path makeInstallTree(const fs::path& parent, std::string_view version) {
   const fs::path root = parent / treeName(version);
-  fillTree(root, version, true);
+  fillTree(root, version, true, "");
   return root;
 }
 

@@ -36,6 +36,8 @@ class SigningKey {
   // Base64 of the signature file `minisign -S` writes for `bytes` (prehashed, or the legacy
   // format), with `trustedComment`.
   std::string sign(std::string_view bytes, bool legacy = false, std::string_view trustedComment = "release") const;
+  // The same with the trusted comment tools/release.sh signs a release of `version` with.
+  std::string signRelease(std::string_view bytes, std::string_view version, bool legacy = false) const;
 
  private:
   std::filesystem::path folder_;
@@ -46,9 +48,11 @@ class SigningKey {
 std::string programPrinting(std::string_view version);
 
 // A release tarball's bytes, also written to `scratch` under the name `make package` gives it:
-// "tallywise-<version>-linux-x86_64/" holding bin/tallywise, the
-// marker of a tarball install and a notes file; `withProgram` false leaves bin/tallywise out.
-std::string makePackage(const std::filesystem::path& scratch, std::string_view version, bool withProgram = true);
+// "tallywise-<version>-linux-x86_64/" holding bin/tallywise, the marker of a tarball install,
+// the version record (`recorded`, or `version`) and a notes file; `withProgram` false leaves
+// bin/tallywise out.
+std::string makePackage(const std::filesystem::path& scratch, std::string_view version, bool withProgram = true,
+                        std::string_view recorded = "");
 
 // An unpacked release tree "tallywise-<version>-linux-x86_64" in `parent`; returns its root.
 std::filesystem::path makeInstallTree(const std::filesystem::path& parent, std::string_view version);

@@ -79,7 +79,7 @@ constexpr std::array kEncodings = {
              "cseuckr csksc56011987 euc-kr iso-ir-149 korean ks_c_5601-1987 ks_c_5601-1989 ksc5601 ksc_5601 "
              "windows-949"},
     Labelled{Encoding{"replacement", Decoder::replacement},
-             "csiso2022kr hz-gb-2312 iso-2022-cn iso-2022-cn-ext iso-2022-kr"},
+             "csiso2022kr hz-gb-2312 iso-2022-cn iso-2022-cn-ext iso-2022-kr replacement"},
     Labelled{kUtf16be, "unicodefffe utf-16be"},
     Labelled{kUtf16le, "csunicode iso-10646-ucs-2 ucs-2 unicode unicodefeff utf-16 utf-16le"},
     Labelled{Encoding{"x-user-defined", Decoder::userDefined}, "x-user-defined"},

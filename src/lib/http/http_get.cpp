@@ -11,9 +11,7 @@ namespace tallywise {
 namespace {
 
 constexpr long kConnectTimeoutSeconds = 30;
-// A server that sends less than a byte a second for a minute has stalled: give up on it rather
-// than hold a worker for ever.
-constexpr long kStallSeconds = 60;
+constexpr double kClockSlackMs = 100;
 
 struct UrlCleanup {
   void operator()(CURLU* url) const { curl_url_cleanup(url); }
@@ -23,8 +21,10 @@ struct Transfer {
   const HttpRequest* request = nullptr;
   CURL* curl = nullptr;
   HttpResponse response;
+  std::uint64_t received = 0;
   bool bodyStarted = false;
   bool tooLarge = false;
+  std::optional<std::string> sinkFailure;  // what onBody refused the body with
 };
 
 bool successful(long status) { return status >= 200 && status < 300; }
@@ -42,16 +42,51 @@ void startBody(Transfer& transfer) {
 std::size_t receive(char* data, std::size_t one, std::size_t count, void* user) {
   const std::size_t size = one * count;  // libcurl passes 1 for `one`
   auto& transfer = *static_cast<Transfer*>(user);
+  const HttpRequest& request = *transfer.request;
   if (!transfer.bodyStarted) startBody(transfer);
-  if (transfer.response.body.size() + size > transfer.request->maxBodyBytes) {
+  if (transfer.received + size > request.maxBodyBytes) {
     transfer.tooLarge = true;
     return 0;  // ends the transfer with CURLE_WRITE_ERROR
   }
-  transfer.response.body.append(data, size);
+  transfer.received += size;
   long status = 0;
   curl_easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
-  if (successful(status) && transfer.request->onChunk) transfer.request->onChunk(size);
+  if (successful(status) && request.onBody) {
+    if (Result<std::monostate> kept = request.onBody({data, size}); !kept.ok()) {
+      transfer.sinkFailure = kept.error();
+      return 0;
+    }
+  } else {
+    transfer.response.body.append(data, size);
+  }
+  if (successful(status) && request.onChunk) request.onChunk(size);
   return size;
+}
+
+// The failure text of a transfer that ended with `code`.
+std::string failureText(const Transfer& transfer, CURLcode code, const char* errorText) {
+  const HttpRequest& request = *transfer.request;
+  if (transfer.sinkFailure) return *transfer.sinkFailure;
+  if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+    return "the answer is larger than " + std::to_string(request.maxBodyBytes) + " bytes";
+  }
+  if (code == CURLE_OPERATION_TIMEDOUT) {
+    // Both limits end the transfer with this code. A stall takes stallSeconds to tell; the time
+    // limit ends it at timeLimit (libcurl's clock may read it a hair short).
+    double seconds = 0;
+    curl_easy_getinfo(transfer.curl, CURLINFO_TOTAL_TIME, &seconds);
+    const double ms = seconds * 1000;
+    const auto limit = static_cast<double>(request.timeLimit.count());
+    const bool stalled = seconds >= static_cast<double>(request.stallSeconds);
+    if (limit > 0 && (!stalled || ms >= limit - kClockSlackMs)) {
+      return "no complete answer within " + std::to_string(request.timeLimit.count() / 1000) + " s";
+    }
+    if (stalled) {
+      return "the transfer stalled: less than " + std::to_string(request.stallBytesPerSecond) +
+             " bytes a second for " + std::to_string(request.stallSeconds) + " s";
+    }
+  }
+  return errorText[0] != '\0' ? std::string(errorText) : std::string(curl_easy_strerror(code));
 }
 
 }  // namespace
@@ -89,8 +124,10 @@ Result<HttpResponse> httpGet(const HttpRequest& request) {
   if (request.timeLimit.count() > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeLimit.count()));
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM for DNS timeouts
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, request.stallBytesPerSecond);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, request.stallSeconds);
+  // A stated length past the limit is refused before any of the body is read.
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
   if (request.sendsUserAgent) curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent.c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
@@ -98,20 +135,20 @@ Result<HttpResponse> httpGet(const HttpRequest& request) {
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
 
   const CURLcode code = curl_easy_perform(curl);
+  std::string reason;
   if (code == CURLE_OK) {
     if (!transfer.bodyStarted) startBody(transfer);  // an empty body still starts and ends
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &transfer.response.status);
     const char* type = nullptr;
     curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type);
     if (type != nullptr) transfer.response.contentType = type;
+  } else {
+    reason = failureText(transfer, code, errorText);
   }
   curl_slist_free_all(headers);
   curl_easy_cleanup(curl);
 
   if (code == CURLE_OK) return std::move(transfer.response);
-  std::string reason = transfer.tooLarge ? "the answer is larger than " + std::to_string(request.maxBodyBytes) + " bytes"
-                       : errorText[0] != '\0' ? std::string(errorText)
-                                              : std::string(curl_easy_strerror(code));
   return Failure{reason + " (" + request.url + ")"};
 }
 

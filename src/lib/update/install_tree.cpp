@@ -4,11 +4,13 @@
 #include <archive_entry.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -42,14 +44,17 @@ std::string archiveError(archive* handle) {
   return text != nullptr ? text : "unknown error";
 }
 
-// Writes every entry of `package` below `into`, the entries' own paths kept beneath it.
-Result<std::monostate> extract(std::string_view package, const fs::path& into) {
+constexpr std::size_t kReadBlock = 1 << 16;
+
+// Writes every entry of the package in `packageFd` (read from its start) below `into`, the
+// entries' own paths kept beneath it.
+Result<std::monostate> extract(int packageFd, const fs::path& into) {
   ArchivePtr reader(archive_read_new());
   ArchivePtr writer(archive_write_disk_new());
   archive_read_support_filter_gzip(reader.get());
   archive_read_support_format_tar(reader.get());
   archive_write_disk_set_options(writer.get(), kExtractFlags);
-  if (archive_read_open_memory(reader.get(), package.data(), package.size()) != ARCHIVE_OK) {
+  if (lseek(packageFd, 0, SEEK_SET) != 0 || archive_read_open_fd(reader.get(), packageFd, kReadBlock) != ARCHIVE_OK) {
     return Failure{archiveError(reader.get())};
   }
   for (;;) {
@@ -81,12 +86,12 @@ Result<std::monostate> extract(std::string_view package, const fs::path& into) {
   }
 }
 
-// The package's one top folder below `staging`, when it holds a whole install tree.
-Result<fs::path> topFolder(const fs::path& staging) {
+// The package's one top folder below `unpacked`, when it holds a whole install tree.
+Result<fs::path> topFolder(const fs::path& unpacked) {
   std::error_code error;
   fs::path top;
   int count = 0;
-  for (const fs::directory_entry& entry : fs::directory_iterator(staging, error)) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(unpacked, error)) {
     top = entry.path();
     ++count;
   }
@@ -95,7 +100,7 @@ Result<fs::path> topFolder(const fs::path& staging) {
   }
   struct stat program {};
   if (!regularFile(top / kExecutable) || stat((top / kExecutable).c_str(), &program) != 0 ||
-      (program.st_mode & S_IXUSR) == 0 || !regularFile(top / kTarballMarker)) {
+      (program.st_mode & S_IXUSR) == 0 || !regularFile(top / kTarballMarker) || !regularFile(top / kVersionRecord)) {
     return Failure{"the package holds no install tree with " + std::string(kExecutable)};
   }
   return top;
@@ -110,6 +115,14 @@ void flushFileSystem(const fs::path& path) {
   close(fd);
 }
 
+// ".<root name>.update": what every file of the updater beside `root` is named from; hidden, and
+// named for the tree it updates.
+std::string updateName(const fs::path& root) {
+  std::string name = ".";  // appended piece by piece: GCC 12 misreads "." + string as overlapping
+  name += root.filename().string();
+  return name += ".update";
+}
+
 }  // namespace
 
 fs::path installRootOf(const fs::path& executable) { return executable.parent_path().parent_path(); }
@@ -122,37 +135,79 @@ Result<std::monostate> checkReplaceable(const fs::path& root) {
   return std::monostate();
 }
 
-Result<StagedTree> unpackBeside(std::string_view package, const fs::path& root) {
-  std::string stagingName = ".";  // hidden, and named for the tree it updates
-  stagingName += root.filename().string();
-  stagingName += ".update";
-  const fs::path staging = root.parent_path() / stagingName;
-  std::error_code error;
-  fs::remove_all(staging, error);
-  if (error || mkdir(staging.c_str(), 0700) != 0) {
-    return Failure{"the update cannot be unpacked beside " + root.string() + ": " +
-                   (error ? error.message() : std::strerror(errno))};
+Result<InstallLock> InstallLock::take(const fs::path& root) {
+  const fs::path file = root.parent_path() / (updateName(root) + ".lock");
+  const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return Failure{"the update cannot lock " + root.string() + ": " + std::strerror(errno)};
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int reason = errno;
+    close(fd);
+    if (reason == EWOULDBLOCK) return Failure{"another update of " + root.string() + " is being installed"};
+    return Failure{"the update cannot lock " + root.string() + ": " + std::strerror(reason)};
   }
-  Result<std::monostate> extracted = extract(package, staging);
-  Result<fs::path> top = extracted.ok() ? topFolder(staging) : Result<fs::path>(Failure{extracted.error()});
-  if (!top.ok()) {
-    fs::remove_all(staging, error);
-    return Failure{"the update package cannot be unpacked: " + top.error()};
-  }
-  flushFileSystem(staging);
-  return StagedTree{staging, std::move(top).value()};
+  return InstallLock(fd);
 }
 
-Result<std::monostate> swapIn(const StagedTree& staged, const fs::path& root) {
+InstallLock::~InstallLock() {
+  if (fd_ >= 0) close(fd_);  // closing releases the lock
+}
+
+void removeTree(const fs::path& path) {
   std::error_code error;
-  if (renameat2(AT_FDCWD, staged.tree.c_str(), AT_FDCWD, root.c_str(), RENAME_EXCHANGE) != 0) {
-    const std::string reason = std::strerror(errno);
-    fs::remove_all(staged.staging, error);
-    return Failure{"the new version cannot be swapped into " + root.string() + ": " + reason};
+  const fs::file_status top = fs::symlink_status(path, error);
+  if (fs::is_directory(top)) {
+    // Each folder is made writable (and readable) before the walk goes into it.
+    chmod(path.c_str(), static_cast<mode_t>(top.permissions() | fs::perms::owner_all));
+    for (auto it = fs::recursive_directory_iterator(path, fs::directory_options::skip_permission_denied, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+      const fs::file_status status = it->symlink_status(error);
+      if (fs::is_directory(status)) chmod(it->path().c_str(), static_cast<mode_t>(status.permissions() | fs::perms::owner_all));
+    }
   }
-  // The old version, now in the staging folder, is no longer needed; should removing it fail,
-  // the next update clears it away.
-  fs::remove_all(staged.staging, error);
+  fs::remove_all(path, error);
+}
+
+Result<StagingFolder> StagingFolder::make(const fs::path& root) {
+  const fs::path parent = root.parent_path();
+  const std::string prefix = updateName(root);
+  // What earlier installs left: a staging folder, an old version swapped out.
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(parent, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(prefix) && !name.ends_with(".lock")) removeTree(entry.path());
+  }
+  std::string pattern = (parent / (prefix + "-XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    return Failure{"the update cannot be unpacked beside " + root.string() + ": " + std::strerror(errno)};
+  }
+  return StagingFolder(fs::path(pattern));
+}
+
+StagingFolder::~StagingFolder() {
+  if (!path_.empty()) removeTree(path_);
+}
+
+Result<fs::path> unpackPackage(int packageFd, const fs::path& staging) {
+  const fs::path unpacked = staging / "unpacked";
+  if (mkdir(unpacked.c_str(), 0700) != 0) return Failure{"the update package cannot be unpacked: " + std::string(std::strerror(errno))};
+  Result<std::monostate> extracted = extract(packageFd, unpacked);
+  Result<fs::path> top = extracted.ok() ? topFolder(unpacked) : Result<fs::path>(Failure{extracted.error()});
+  if (!top.ok()) return Failure{"the update package cannot be unpacked: " + top.error()};
+  flushFileSystem(unpacked);
+  return top;
+}
+
+std::string recordedVersion(const fs::path& top) {
+  std::ifstream file(top / kVersionRecord);
+  std::string version;
+  std::getline(file, version);
+  return version;
+}
+
+Result<std::monostate> swapIn(const fs::path& top, const fs::path& root) {
+  if (renameat2(AT_FDCWD, top.c_str(), AT_FDCWD, root.c_str(), RENAME_EXCHANGE) != 0) {
+    return Failure{"the new version cannot be swapped into " + root.string() + ": " + std::strerror(errno)};
+  }
   return std::monostate();
 }
 

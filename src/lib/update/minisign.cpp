@@ -1,6 +1,12 @@
 #include "minisign.h"
 
 #include <sodium.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <array>
 #include <optional>
@@ -110,32 +116,86 @@ bool verified(const std::array<unsigned char, crypto_sign_BYTES>& signature, con
   return crypto_sign_verify_detached(signature.data(), message, length, key.key.data()) == 0;
 }
 
-}  // namespace
+// Whether the key's global signature covers the signature and its trusted comment, so that
+// neither can be swapped.
+bool trustedCommentHolds(const Signature& signature, const PublicKey& key) {
+  std::vector<unsigned char> global(signature.signature.begin(), signature.signature.end());
+  global.insert(global.end(), signature.trustedComment.begin(), signature.trustedComment.end());
+  return verified(signature.globalSignature, global.data(), global.size(), key);
+}
 
-Result<std::monostate> verifyMinisign(std::string_view bytes, std::string_view signatureBase64,
-                                      std::string_view publicKeyBase64) {
+using Hash = std::array<unsigned char, crypto_generichash_BYTES_MAX>;
+
+// Reads the signature and the key, then asks `signsMessage` whether the signature signs the
+// message; yields the trusted comment.
+template <class SignsMessage>
+Result<std::string> verifyWith(std::string_view signatureBase64, std::string_view publicKeyBase64,
+                               SignsMessage&& signsMessage) {
   if (sodium_init() < 0) return Failure{"the signature library cannot start"};
   const std::optional<PublicKey> key = readPublicKey(publicKeyBase64);
   const std::optional<Signature> signature = readSignature(signatureBase64);
   if (!key || !signature) return Failure{std::string(kInvalidEncoding)};
   if (key->id != signature->keyId) return Failure{std::string(kOtherKey)};
+  Result<bool> good = signsMessage(*signature, *key);
+  if (!good.ok()) return Failure{good.error()};
+  if (!good.value() || !trustedCommentHolds(*signature, *key)) return Failure{std::string(kVerificationFailed)};
+  return signature->trustedComment;
+}
 
+bool signsBytes(const Signature& signature, const PublicKey& key, std::string_view bytes) {
   const auto* message = reinterpret_cast<const unsigned char*>(bytes.data());
-  bool good;
-  if (signature->prehashed) {
-    std::array<unsigned char, crypto_generichash_BYTES_MAX> hash{};
-    crypto_generichash(hash.data(), hash.size(), message, bytes.size(), nullptr, 0);
-    good = verified(signature->signature, hash.data(), hash.size(), *key);
-  } else {
-    good = verified(signature->signature, message, bytes.size(), *key);
+  if (!signature.prehashed) return verified(signature.signature, message, bytes.size(), key);
+  Hash hash{};
+  crypto_generichash(hash.data(), hash.size(), message, bytes.size(), nullptr, 0);
+  return verified(signature.signature, hash.data(), hash.size(), key);
+}
+
+constexpr std::size_t kReadPiece = 1 << 16;
+
+// The BLAKE2b-512 hash of the whole file, read in pieces from its start.
+Result<Hash> hashFile(int fd) {
+  crypto_generichash_state state;
+  crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
+  std::vector<unsigned char> piece(kReadPiece);
+  for (off_t at = 0;;) {
+    const ssize_t got = pread(fd, piece.data(), piece.size(), at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return Failure{std::string(std::strerror(errno))};
+    if (got == 0) break;
+    crypto_generichash_update(&state, piece.data(), static_cast<unsigned long long>(got));
+    at += got;
   }
-  // The trusted comment is signed together with the signature, so neither can be swapped.
-  std::vector<unsigned char> global(signature->signature.begin(), signature->signature.end());
-  global.insert(global.end(), signature->trustedComment.begin(), signature->trustedComment.end());
-  if (!good || !verified(signature->globalSignature, global.data(), global.size(), *key)) {
-    return Failure{std::string(kVerificationFailed)};
-  }
-  return std::monostate();
+  Hash hash{};
+  crypto_generichash_final(&state, hash.data(), hash.size());
+  return hash;
+}
+
+}  // namespace
+
+Result<std::string> verifyMinisign(std::string_view bytes, std::string_view signatureBase64,
+                                   std::string_view publicKeyBase64) {
+  return verifyWith(signatureBase64, publicKeyBase64, [&](const Signature& signature, const PublicKey& key) {
+    return Result<bool>(signsBytes(signature, key, bytes));
+  });
+}
+
+Result<std::string> verifyMinisignFile(int fd, std::string_view signatureBase64, std::string_view publicKeyBase64) {
+  return verifyWith(signatureBase64, publicKeyBase64, [&](const Signature& signature, const PublicKey& key) -> Result<bool> {
+    if (signature.prehashed) {
+      Result<Hash> hash = hashFile(fd);
+      if (!hash.ok()) return Failure{hash.error()};
+      return verified(signature.signature, hash.value().data(), hash.value().size(), key);
+    }
+    struct stat status {};
+    if (fstat(fd, &status) != 0) return Failure{std::string(std::strerror(errno))};
+    const auto size = static_cast<std::size_t>(status.st_size);
+    if (size == 0) return signsBytes(signature, key, {});
+    void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (mapped == MAP_FAILED) return Failure{std::string(std::strerror(errno))};
+    const bool good = signsBytes(signature, key, {static_cast<const char*>(mapped), size});
+    munmap(mapped, size);
+    return good;
+  });
 }
 
 }  // namespace tallywise

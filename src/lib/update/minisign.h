@@ -2,7 +2,7 @@
 // or over their BLAKE2b-512 hash (prehashed, "ED"), then the signature over the trusted comment.
 #pragma once
 
-#include <variant>
+#include <string>
 #include <string_view>
 
 #include "result.h"
@@ -11,12 +11,18 @@ namespace tallywise {
 
 // Whether `signatureBase64` (base64 of a whole minisign signature file: untrusted comment,
 // signature, trusted comment, global signature) signs exactly `bytes` with the key of
-// `publicKeyBase64` (base64 of a minisign public-key file: comment line, key line).
+// `publicKeyBase64` (base64 of a minisign public-key file: comment line, key line); yields the
+// trusted comment, which the key signs together with the signature.
 // Fails with "Invalid encoding in minisign data" (either text malformed, an unknown algorithm),
 // "The signature was created with a different key than the one provided" (key ids differ) or
 // "The signature verification failed" (the bytes or the trusted comment do not match).
 // Any thread.
-Result<std::monostate> verifyMinisign(std::string_view bytes, std::string_view signatureBase64,
-                                      std::string_view publicKeyBase64);
+Result<std::string> verifyMinisign(std::string_view bytes, std::string_view signatureBase64,
+                                   std::string_view publicKeyBase64);
+
+// The same over the whole content of the open file `fd`, read in pieces for a prehashed
+// signature (minisign's default), so the file is never held in memory; a legacy one needs the
+// whole content at once and maps the file. A failed read fails with its description.
+Result<std::string> verifyMinisignFile(int fd, std::string_view signatureBase64, std::string_view publicKeyBase64);
 
 }  // namespace tallywise
