@@ -2,6 +2,8 @@
 //   install  update_download_and_install of a 20 MB signed package from a loopback server,
 //            through tallywise-devserver's updater (download, minisign check, unpack beside,
 //            swap), from the command to its reply;
+//   stall    a server that sends one byte every half second, as hostile probing did: the time
+//            from the check, and from the install, to their failure texts;
 //   restart  the app's downtime across a restart: process_restart starts the new process and
 //            only then ends the old one, so the window is gone from the old one's exit until
 //            the new one maps its window and the page first paints in it (the new process's
@@ -147,8 +149,54 @@ async function measureRestart() {
     `${median(painted).toFixed(0)} ms (runs: ${painted.map((t) => t.toFixed(0)).join(', ')})`);
 }
 
+/**
+ * The check and the install against a server that trickles a byte every half second: the
+ * manifest under /slow, and the package that the whole manifest at /latest.json names.
+ */
+async function measureStall(release) {
+  const trickle = async (response, body) => {
+    for (let at = 0; at < body.length && !response.destroyed; at++) {
+      response.write(body.subarray(at, at + 1));
+      await sleep(500);
+    }
+    response.end();
+  };
+  const server = createServer((request, response) => {
+    const manifest = readFileSync(join(scratch, 'latest.json'));
+    if (request.url === '/latest.json') return response.writeHead(200).end(manifest);
+    response.writeHead(200);
+    void trickle(response, request.url === '/slow/latest.json' ? manifest : readFileSync(release.tarball));
+  });
+  await new Promise((listening) => server.listen(0, '127.0.0.1', listening));
+  const base = `http://127.0.0.1:${server.address().port}`;
+  run(join(process.cwd(), 'tools', 'release.sh'), ['--key', join(scratch, 'key.sec'), '--url', `${base}/slow`, '--out', scratch, release.tarball]);
+  const home = mkdtempSync(join(scratch, 'home-'));
+  const start = (endpoint) =>
+    startDevserver(home, join(build, 'tallywise-devserver'), [
+      '--update-endpoint', endpoint, '--update-pubkey', release.publicKey, '--install-dir', freshInstall('stall'),
+    ]);
+  const timed = async (url, name, args) => {
+    const started = performance.now();
+    const outcome = await command(url, name, args).then(() => 'succeeded', (failure) => failure.message);
+    return `${((performance.now() - started) / 1000).toFixed(1)} s: ${outcome}`;
+  };
+  const slow = await start(`${base}/slow/latest.json`);
+  const whole = await start(`${base}/latest.json`);
+  try {
+    console.log(`stall: the check ended after ${await timed(slow.url, 'update_check')}`);
+    const update = await command(whole.url, 'update_check');
+    console.log(`stall: the install ended after ${await timed(whole.url, 'update_download_and_install', { id: update.id, channel: 'bench' })}`);
+  } finally {
+    slow.child.kill();
+    whole.child.kill();
+    server.close();
+  }
+}
+
 try {
-  await measureInstall(makeRelease());
+  const release = makeRelease();
+  await measureInstall(release);
+  await measureStall(release);
   await measureRestart();
 } finally {
   rmSync(scratch, { recursive: true, force: true });

@@ -142,14 +142,6 @@ Result<std::string> verifyWith(std::string_view signatureBase64, std::string_vie
   return signature->trustedComment;
 }
 
-bool signsBytes(const Signature& signature, const PublicKey& key, std::string_view bytes) {
-  const auto* message = reinterpret_cast<const unsigned char*>(bytes.data());
-  if (!signature.prehashed) return verified(signature.signature, message, bytes.size(), key);
-  Hash hash{};
-  crypto_generichash(hash.data(), hash.size(), message, bytes.size(), nullptr, 0);
-  return verified(signature.signature, hash.data(), hash.size(), key);
-}
-
 constexpr std::size_t kReadPiece = 1 << 16;
 
 // The BLAKE2b-512 hash of the whole file, read in pieces from its start.
@@ -172,13 +164,6 @@ Result<Hash> hashFile(int fd) {
 
 }  // namespace
 
-Result<std::string> verifyMinisign(std::string_view bytes, std::string_view signatureBase64,
-                                   std::string_view publicKeyBase64) {
-  return verifyWith(signatureBase64, publicKeyBase64, [&](const Signature& signature, const PublicKey& key) {
-    return Result<bool>(signsBytes(signature, key, bytes));
-  });
-}
-
 Result<std::string> verifyMinisignFile(int fd, std::string_view signatureBase64, std::string_view publicKeyBase64) {
   return verifyWith(signatureBase64, publicKeyBase64, [&](const Signature& signature, const PublicKey& key) -> Result<bool> {
     if (signature.prehashed) {
@@ -186,13 +171,15 @@ Result<std::string> verifyMinisignFile(int fd, std::string_view signatureBase64,
       if (!hash.ok()) return Failure{hash.error()};
       return verified(signature.signature, hash.value().data(), hash.value().size(), key);
     }
+    // The legacy algorithm signs the bytes themselves.
     struct stat status {};
     if (fstat(fd, &status) != 0) return Failure{std::string(std::strerror(errno))};
     const auto size = static_cast<std::size_t>(status.st_size);
-    if (size == 0) return signsBytes(signature, key, {});
+    static constexpr unsigned char kNothing = 0;
+    if (size == 0) return verified(signature.signature, &kNothing, 0, key);
     void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     if (mapped == MAP_FAILED) return Failure{std::string(std::strerror(errno))};
-    const bool good = signsBytes(signature, key, {static_cast<const char*>(mapped), size});
+    const bool good = verified(signature.signature, static_cast<const unsigned char*>(mapped), size, key);
     munmap(mapped, size);
     return good;
   });
