@@ -80,15 +80,21 @@ struct FileCloser {
   ~FileCloser() { close(fd); }
 };
 
+// A GET of `url` as the updater makes them: `accept`ing that type, at most `maxBytes`.
+HttpRequest updaterRequest(const UpdateSettings& settings, std::string url, const char* accept, std::uint64_t maxBytes) {
+  HttpRequest request;
+  request.url = std::move(url);
+  request.headers = {std::string("Accept: ") + accept};
+  request.plainHttpAllowed = settings.plainHttpAllowed;
+  request.maxBodyBytes = maxBytes;
+  return request;
+}
+
 // Downloads the offer's package into `fd`.
 Result<std::monostate> download(const UpdateSettings& settings, const UpdateOffer& offer, int fd,
                                 const ProgressSink& progress) {
   ProgressSteps steps(progress);
-  HttpRequest request;
-  request.url = offer.url;
-  request.headers = {"Accept: application/octet-stream"};
-  request.plainHttpAllowed = settings.plainHttpAllowed;
-  request.maxBodyBytes = kMaxPackageBytes;
+  HttpRequest request = updaterRequest(settings, offer.url, "application/octet-stream", kMaxPackageBytes);
   request.stallBytesPerSecond = settings.stallBytesPerSecond;
   request.stallSeconds = settings.stallSeconds;
   request.onBodyStart = [&](std::optional<std::uint64_t> length) { steps.start(length); };
@@ -106,11 +112,7 @@ Result<std::monostate> download(const UpdateSettings& settings, const UpdateOffe
 }  // namespace
 
 Result<std::optional<UpdateOffer>> checkForUpdate(const UpdateSettings& settings) {
-  HttpRequest request;
-  request.url = settings.endpoint;
-  request.headers = {"Accept: application/json"};
-  request.plainHttpAllowed = settings.plainHttpAllowed;
-  request.maxBodyBytes = kMaxManifestBytes;
+  HttpRequest request = updaterRequest(settings, settings.endpoint, "application/json", kMaxManifestBytes);
   request.timeLimit = settings.checkTimeLimit;
   Result<HttpResponse> answer = httpGet(request);
   if (!answer.ok()) return Failure{answer.error()};
