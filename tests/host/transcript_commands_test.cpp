@@ -68,15 +68,16 @@ TEST(ListTranscripts, ListsTheTranscriptsOfProjectFoldersAndOfTheirSessionsSubag
   fs::create_directory_symlink(projects / "p1" / "s1" / "subagents", projects / "p1" / "s1" / "subagents" / "loop");
   home.transcript(".claude/projects/loose.jsonl", {});
   ASSERT_EQ(mkfifo((projects / "p1" / "pipe.jsonl").c_str(), 0600), 0);
-  // Links are followed by the listing even where they leave the root (read_from refuses them).
+  // Links are followed by the listing even where they leave the root, as read_from follows them.
   home.transcript("elsewhere/linked-project/s2.jsonl", {});
   fs::create_directory_symlink(home.dir() / "elsewhere" / "linked-project", projects / "p2");
   home.transcript("elsewhere/outside.jsonl", {"{}"});
   fs::create_symlink(home.dir() / "elsewhere" / "outside.jsonl", projects / "p1" / "linked.jsonl");
   fs::create_symlink(home.dir() / "missing.jsonl", projects / "p1" / "dangling.jsonl");
 
-  EXPECT_EQ(listedNames(),
-            (std::vector<std::string>{"p1/a.b", "p1/agent-1", "p1/agent-2", "p1/linked", "p1/s1", "p2/s2"}));
+  // The dangling link is listed, so the scan can say why it cannot read it.
+  EXPECT_EQ(listedNames(), (std::vector<std::string>{"p1/a.b", "p1/agent-1", "p1/agent-2", "p1/dangling", "p1/linked",
+                                                     "p1/s1", "p2/s2"}));
   for (const Json& info : listing()) {
     if (info["sessionId"] == "agent-2") {
       EXPECT_EQ(info["path"], (projects / "p1/s1/subagents/nested/agent-2.jsonl").string());
@@ -202,14 +203,14 @@ TEST(ReadFrom, ConfinesReadsToTheProjectsRoot) {
   } cases[] = {
       {"transcript", projects / "p" / "s.jsonl", ""},
       {"subagent transcript below a session", projects / "p" / "s" / "subagents" / "agent.jsonl", ""},
-      {"symlinked project folder", projects / "linked" / "s.jsonl", outside},
-      {"symlinked file", projects / "p" / "linked.jsonl", outside},
+      {"symlinked project folder", projects / "linked" / "s.jsonl", ""},
+      {"symlinked file", projects / "p" / "linked.jsonl", ""},
       {".. climb to an existing file", projects / ".." / "settings.json", outside},
-      {".. climb to a missing file", projects / ".." / "missing.json", "path not found: "},
+      {".. climb to a missing file", projects / ".." / "missing.json", outside},
       {"sibling folder projects2", home.dir() / ".claude" / "projects2" / "p" / "s.jsonl", outside},
       {"missing file", projects / "p" / "missing.jsonl", "path not found: "},
       {"NUL inside the path", fs::path(projects.string() + "/p/s.jsonl" + std::string(1, '\0') + "x"), "path not found: "},
-      {"empty path", fs::path(), "path not found: "},
+      {"empty path", fs::path(), outside},
       {"the root itself", projects, isFolder},
       {"a project folder", projects / "p", isFolder},
   };

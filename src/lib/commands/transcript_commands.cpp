@@ -99,6 +99,7 @@ std::vector<Command> transcriptCommands(std::shared_ptr<EarlyListing> early) {
                     {{"entries", ArgKind::list}, {"models", ArgKind::list}, {"config", ArgKind::record}},
                     summarizeTranscriptsCommand),
       jsonTextCommand("transcript_turns", {{"path", ArgKind::text}}, transcriptTurnsCommand),
+      syncCommand("projects_root", {}, [](const Json&) -> CommandResult { return Json(displayedProjectsRoot()); }),
       scanLogCommand(),
       scanStoredLogCommand(),
   };

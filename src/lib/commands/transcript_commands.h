@@ -25,7 +25,9 @@ namespace tallywise {
 // cores, without their text crossing to the page.
 // transcript_turns (path: text): the Turn list the page would assemble from read_from's text of
 // that path at offset 0, or read_from's error text; the text stays in the host.
-// These five run on a worker thread and reply through the main loop; each call computes the
+// projects_root (no arguments): the projects root in use, as the user reads it
+// (displayedProjectsRoot: "~/.claude/projects", or where CLAUDE_CONFIG_DIR puts it).
+// The five above run on a worker thread and reply through the main loop; each call computes the
 // projects root afresh. log_scan, log_scan_stored: see scan_log.h.
 std::vector<Command> transcriptCommands(std::shared_ptr<EarlyListing> early = nullptr);
 

@@ -46,13 +46,22 @@ bool mayBeFolder(const dirent* entry) {
 constexpr int kSubagentFolderDepth = 4;
 
 // Appends the entry `name` of the open folder `folder` (whose path is folderPath) when it is a
-// transcript: a regular file, links followed, whose name has the transcript extension.
+// transcript: a regular file, links followed, whose name has the transcript extension; or a
+// link by such a name that leads nowhere (size 0, the link's own time).
 void addTranscript(DIR* folder, const std::string& folderPath, std::string_view name,
                    const std::string& projectName, std::vector<TranscriptInfo>& out) {
   const auto stem = transcriptStem(name);
   if (!stem) return;
+  const std::string entry(name);
   struct stat status {};
-  if (fstatat(dirfd(folder), std::string(name).c_str(), &status, 0) != 0 || !S_ISREG(status.st_mode)) return;
+  if (fstatat(dirfd(folder), entry.c_str(), &status, 0) != 0) {
+    // A link that dangles or loops is listed all the same, so that the scan names it with its
+    // reason instead of the file vanishing without a word.
+    if (fstatat(dirfd(folder), entry.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(status.st_mode)) return;
+    status.st_size = 0;
+  } else if (!S_ISREG(status.st_mode)) {
+    return;
+  }
   out.push_back(TranscriptInfo{
       .path = decodeUtf8Lossy(folderPath + kPathSeparator + std::string(name)),
       .project = projectName,

@@ -1,5 +1,4 @@
-// Opening a transcript for reading: the path guard of `read_from` and of the native analysis,
-// checked on what was opened rather than on a name that could be swapped in between.
+// Opening a transcript for reading: the path guard of `read_from` and of the native analysis.
 #pragma once
 
 #include <string>
@@ -24,28 +23,19 @@ class OpenFile {
   int fd_;
 };
 
-// How an open is kept beneath the projects root.
-enum class Confinement {
-  // The kernel resolves the path beneath a descriptor of the root and refuses any link that
-  // leads out of it (openat2 with RESOLVE_BENEATH); where the kernel lacks that, checkAfterOpen.
-  best,
-  // Open by name, then check where the opened descriptor lies.
-  checkAfterOpen,
-};
-
-// `path` opened for reading when it names a regular file lying under the projects root `root`
-// (after every link and "."/".." in either is resolved; the root itself qualifies, compared
-// component by component). The check holds for the file actually opened: swapping a link in
-// and out of a project folder meanwhile cannot make it return a file outside the root. Never
-// blocks on a named pipe and never writes. Failures, as the page receives them:
-//   "projects root not found: " + the OS error description  (root cannot be canonicalised)
-//   "path not found: " + the OS error description           (path cannot be canonicalised)
-//   "path is outside the Claude projects directory"
+// `path` opened for reading when it names a regular file below the projects root `root` by
+// name: the root's own text followed by components that are neither empty nor "." nor "..".
+// Links below the root are the user's and are followed, wherever they lead; what a name cannot
+// do is climb out of the root or name a sibling folder (projects2). Only a regular file is ever
+// opened: a link to a pipe or a device is refused before it is opened. Failures, as the page
+// receives them:
+//   "projects root not found: " + the OS error description  (the root cannot be resolved)
+//   "path is outside the Claude projects directory"          (the name leaves the root)
+//   "path not found: " + the OS error description           (nothing there, a dangling or looping link)
 //   the OS error description alone                           (opening fails; a folder)
 //   kNotRegularFile                                          (a pipe, socket or device)
 // Any thread.
-Result<OpenFile> openTranscript(const std::string& root, const std::string& path,
-                                Confinement confinement = Confinement::best);
+Result<OpenFile> openTranscript(const std::string& root, const std::string& path);
 
 // `path` opened for reading when it names a regular file, wherever it lies: for files the user
 // names on a command line. Fails with the OS error description alone, or kNotRegularFile.

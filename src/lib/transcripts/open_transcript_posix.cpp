@@ -1,19 +1,17 @@
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "open_transcript.h"
 #include "os_error.h"
-#include "transcript_name.h"
 
 namespace tallywise {
 namespace {
@@ -22,10 +20,6 @@ constexpr char kOutside[] = "path is outside the Claude projects directory";
 
 // Read only; never waiting for a pipe's writer; never making a terminal the process's own.
 constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-
-// How often the kernel's open is retried when a rename elsewhere under the root raced a ".."
-// in a link's target (EAGAIN): enough for an unlucky moment, not a loop an attacker can hold.
-constexpr int kBeneathRetries = 16;
 
 // The canonical form of `path`, or the error number that prevented it.
 Result<std::string> canonicalise(const std::string& path) {
@@ -57,55 +51,28 @@ Result<OpenFile> readableOnly(OpenFile file) {
   return file;
 }
 
-// `relative` opened by the kernel beneath the folder `rootFd`, refusing any link that leads out
-// of it (EXDEV) and /proc's magic links; -1 with errno set on failure, ENOSYS where the kernel
-// has no openat2.
-int openBeneath(int rootFd, const std::string& relative) {
-  open_how how{};
-  how.flags = kReadFlags;
-  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-  for (int attempt = 0;; ++attempt) {
-    const long fd = syscall(SYS_openat2, rootFd, relative.c_str(), &how, sizeof how);
-    if (fd >= 0) return static_cast<int>(fd);
-    if (errno == EINTR || (errno == EAGAIN && attempt < kBeneathRetries)) continue;
-    return -1;
+// Whether `path` names the root or something below it by name alone: the root's own text, then
+// components that are neither empty nor "." nor "..". Links below are the user's and are
+// followed; what the name cannot do is climb out or take another folder's name.
+bool namedBelow(std::string_view path, std::string_view root) {
+  while (root.size() > 1 && root.back() == '/') root.remove_suffix(1);
+  if (!path.starts_with(root)) return false;
+  std::string_view rest = path.substr(root.size());
+  if (rest.empty()) return true;
+  if (rest.front() != '/' && root != "/") return false;
+  while (!rest.empty()) {
+    if (rest.front() == '/') rest.remove_prefix(1);
+    const std::string_view part = rest.substr(0, rest.find('/'));
+    if (part.empty() || part == "." || part == "..") return false;
+    rest.remove_prefix(part.size());
   }
+  return true;
 }
 
-// The canonical `path` opened by name, then kept only when the file opened lies under the
-// canonical `root`: a link swapped in after canonicalisation is caught on the descriptor.
-Result<OpenFile> openThenCheck(const std::string& root, const std::string& path) {
-  // Located without being opened for reading, so that nothing outside the root (a device, a
-  // pipe) is ever opened before the check.
-  const OpenFile located(open(path.c_str(), O_PATH | O_CLOEXEC));
-  if (located.fd() < 0) return Failure{describeOsError(errno)};
-  const std::string self = "/proc/self/fd/" + std::to_string(located.fd());
-  char where[PATH_MAX + 1];
-  const ssize_t length = readlink(self.c_str(), where, PATH_MAX);
-  if (length < 0) return Failure{describeOsError(errno)};
-  if (length == PATH_MAX) return Failure{describeOsError(ENAMETOOLONG)};  // perhaps cut short
-  if (!liesUnder(std::string_view(where, static_cast<std::size_t>(length)), root)) return Failure{kOutside};
-  if (std::optional<std::string> refused = refusal(located.fd())) return Failure{std::move(*refused)};
-  // Opening the descriptor's /proc entry reopens the very file checked, whatever its name now.
-  OpenFile file(open(self.c_str(), kReadFlags));
-  if (file.fd() < 0) return Failure{openFailure(errno)};
-  return file;
-}
-
-// The canonical `path` (under the canonical `root`) opened by the kernel beneath the root, or
-// nothing where the kernel cannot (then openThenCheck serves).
-std::optional<Result<OpenFile>> openByKernel(const std::string& root, const std::string& path) {
-  const OpenFile rootDir(open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (rootDir.fd() < 0) return Result<OpenFile>(Failure{"projects root not found: " + describeOsError(errno)});
-  // `path` lies under `root` (liesUnder): the rest, without its leading separator.
-  const std::size_t rest = root.size() + (path.size() > root.size() && path[root.size()] == '/');
-  const std::string relative = rest < path.size() ? path.substr(rest) : ".";
-  OpenFile file(openBeneath(rootDir.fd(), relative));
-  if (file.fd() >= 0) return readableOnly(std::move(file));
-  // A seccomp filter that does not know the call may answer EPERM instead of ENOSYS.
-  if (errno == ENOSYS || errno == EPERM) return std::nullopt;
-  if (errno == EXDEV) return Result<OpenFile>(Failure{kOutside});  // a link swapped in leads out
-  return Result<OpenFile>(Failure{openFailure(errno)});
+// Why locating `path` failed with `error`: a name that leads nowhere is "path not found".
+std::string locateFailure(int error) {
+  const bool notFound = error == ENOENT || error == ENOTDIR || error == ELOOP || error == ENAMETOOLONG;
+  return notFound ? "path not found: " + describeOsError(error) : describeOsError(error);
 }
 
 }  // namespace
@@ -122,20 +89,22 @@ OpenFile::~OpenFile() {
   if (fd_ >= 0) close(fd_);
 }
 
-Result<OpenFile> openTranscript(const std::string& root, const std::string& path, Confinement confinement) {
-  // Canonicalising first gives the Part's answers for missing and outside paths; the open
-  // below is what enforces the root.
-  Result<std::string> canonicalRoot = canonicalise(root);
-  if (!canonicalRoot.ok()) return Failure{"projects root not found: " + canonicalRoot.error()};
-  Result<std::string> canonicalPath = canonicalise(path);
-  if (!canonicalPath.ok()) return Failure{"path not found: " + canonicalPath.error()};
-  if (!liesUnder(canonicalPath.value(), canonicalRoot.value())) return Failure{kOutside};
-  if (confinement == Confinement::best) {
-    if (std::optional<Result<OpenFile>> opened = openByKernel(canonicalRoot.value(), canonicalPath.value())) {
-      return std::move(*opened);
-    }
+Result<OpenFile> openTranscript(const std::string& root, const std::string& path) {
+  if (Result<std::string> canonicalRoot = canonicalise(root); !canonicalRoot.ok()) {
+    return Failure{"projects root not found: " + canonicalRoot.error()};
   }
-  return openThenCheck(canonicalRoot.value(), canonicalPath.value());
+  // A NUL inside the text would silently shorten the path the system sees.
+  if (path.find('\0') != std::string::npos) return Failure{"path not found: " + describeOsError(EINVAL)};
+  if (!namedBelow(path, root)) return Failure{kOutside};
+  // Located without being opened for reading, so that nothing but a regular file (a device, a
+  // pipe a link leads to) is ever opened.
+  const OpenFile located(open(path.c_str(), O_PATH | O_CLOEXEC));
+  if (located.fd() < 0) return Failure{locateFailure(errno)};
+  if (std::optional<std::string> refused = refusal(located.fd())) return Failure{std::move(*refused)};
+  // Opening the descriptor's /proc entry reopens the very file checked, whatever its name now.
+  OpenFile file(open(("/proc/self/fd/" + std::to_string(located.fd())).c_str(), kReadFlags));
+  if (file.fd() < 0) return Failure{openFailure(errno)};
+  return file;
 }
 
 Result<OpenFile> openRegularFile(const std::string& path) {

@@ -12,8 +12,13 @@ inline constexpr char kPathSeparator = '/';
 // for the current user, else "." (the working directory). Never fails. Any thread.
 std::string profileFolder();
 
+// Where Claude Code keeps its transcripts, as Claude Code itself decides: $CLAUDE_CONFIG_DIR +
+// "/projects" when that variable is set and not empty (it moves ~/.claude as a whole), else
 // profileFolder() + "/.claude/projects". Computed afresh on every call (the commands never
 // cache it), neither created nor checked for existence. Any thread.
 std::string projectsRoot();
+
+// projectsRoot() as the user reads it: the home folder at its start shown as "~".
+std::string displayedProjectsRoot();
 
 }  // namespace tallywise
