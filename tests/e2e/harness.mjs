@@ -40,15 +40,15 @@ export const REFUSED_MODELS_URL = 'http://127.0.0.1:9/models.json';
  * Starts the dev server with HOME=home and the command-line `args` (e.g. its updater flags,
  * --models-url); resolves with the child, its first line (the page URL) and `stderr()`, what it
  * has written on stderr so far (passed on to ours as well). `openFiles`: the server's limit of
- * open descriptors (ulimit -n), or the inherited one.
+ * open descriptors (ulimit -n), or the inherited one; `env`: more environment variables.
  */
-export async function startDevserver(home, devserverPath = process.env.TALLYWISE_DEVSERVER, args = [], { openFiles } = {}) {
+export async function startDevserver(home, devserverPath = process.env.TALLYWISE_DEVSERVER, args = [], { openFiles, env = {} } = {}) {
   if (!devserverPath) throw new Error('TALLYWISE_DEVSERVER names the built tallywise-devserver');
   const flags = args.includes('--models-url') ? args : ['--models-url', REFUSED_MODELS_URL, ...args];
   const [command, commandArgs] = openFiles === undefined
     ? [devserverPath, flags]
     : ['/bin/sh', ['-c', `ulimit -n ${openFiles} && exec "$0" "$@"`, devserverPath, ...flags]];
-  const child = spawn(command, commandArgs, { env: { ...process.env, HOME: home }, stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = spawn(command, commandArgs, { env: { ...process.env, HOME: home, ...env }, stdio: ['ignore', 'pipe', 'pipe'] });
   let stderr = '';
   child.stderr.setEncoding('utf8');
   child.stderr.on('data', (text) => {

@@ -87,15 +87,17 @@ class TranscriptWatch : public ::testing::Test {
 
   fs::path root() const { return home.projects(); }
 
-  // Writes a marker transcript and waits for its change: every change made before it has been
-  // handled by then, since the watcher handles them in order.
+  // Writes a new marker transcript and waits for its change: every change made before it has
+  // been handled by then, since the watcher handles them in order. Markers are not counted.
   std::set<std::string> pathsAfterMarker() {
-    const fs::path marker = home.write(".claude/projects/marker/marker.jsonl", "{}\n");
+    const fs::path marker = home.write(".claude/projects/marker/" + std::to_string(++markers) + ".jsonl", "{}\n");
     EXPECT_TRUE(changes.waitFor(marker, 3)) << "no change for the marker";
     std::set<std::string> paths = changes.paths();
-    paths.erase(marker.string());
+    std::erase_if(paths, [](const std::string& path) { return path.find("/marker/") != std::string::npos; });
     return paths;
   }
+
+  int markers = 0;
 
   TempHome home;
   Changes changes;
@@ -122,6 +124,8 @@ TEST_F(TranscriptWatch, WatchesProjectAndSubagentFoldersCreatedAfterTheStart) {
 TEST_F(TranscriptWatch, IgnoresOtherExtensionsDeletionsAndReads) {
   const fs::path kept = home.write(".claude/projects/p1/kept.jsonl", "{}\n");
   ASSERT_TRUE(changes.waitFor(kept, 3));
+  // Regression guard: counted only once every notification of the write has been handled.
+  pathsAfterMarker();
   const std::size_t keptChanges = changes.count(kept);
   for (const char* name : {"s.json", "s.jsonl.tmp", "S.JSONL", ".jsonl", "s.jsonl.bak"}) {
     home.write(fs::path(".claude/projects/p1") / name, "{}\n");
@@ -191,8 +195,22 @@ TEST(TranscriptWatchLimit, LooksOverFoldersItCouldNotWatch) {
   EXPECT_TRUE(changes.waitFor(later, 3)) << "a folder made after the start, past the limit";
 }
 
-TEST(TranscriptWatchOpen, FailsWhenTheRootDoesNotExist) {
+TEST(TranscriptWatchOpen, WaitsForARootThatAppearsLater) {
   TempHome home;
+  Changes changes;
+  Result<std::unique_ptr<TreeWatch>> opened =
+      watchTranscripts(home.projects().string(), [&](TranscriptChange change) { changes.add(std::move(change)); });
+  ASSERT_TRUE(opened.ok()) << opened.error();
+  // Claude Code's first run makes ~/.claude, then projects, then the project and its transcript.
+  const fs::path first = home.write(".claude/projects/p/s.jsonl", "{}\n");
+  EXPECT_TRUE(changes.waitFor(first, 3)) << "the transcript written as the root appeared";
+  append(first, "{}\n");
+  EXPECT_TRUE(changes.waitFor(first, 6)) << "the root is watched once it exists";
+}
+
+TEST(TranscriptWatchOpen, FailsWhenTheRootIsNoFolder) {
+  TempHome home;
+  home.write(".claude/projects", "a file where the folder should be\n");
   const Result<std::unique_ptr<TreeWatch>> opened = watchTranscripts(home.projects().string(), [](TranscriptChange) {});
   EXPECT_FALSE(opened.ok());
 }

@@ -62,15 +62,31 @@ TEST(StartWatch, EachCallAddsAWatcherWhoseEventsArriveOnTheMainThread) {
   }
 }
 
-TEST(StartWatch, RepliesNullWhenTheProjectsRootIsMissing) {
+TEST(StartWatch, WaitsForAMissingRootAndSaysWhyWhenItCannotWatch) {
   TempHome home;
+  std::vector<Broadcasted> events;
   CommandTable table;
-  table.add(watchCommand([](std::string_view, const Json&) {}));
-  std::optional<CommandResult> reply;
-  table.invoke("start_watch", "", [&reply](CommandResult result) { reply = std::move(result); });
-  runMainLoopUntil([&] { return reply.has_value(); });
-  ASSERT_TRUE(reply.has_value() && reply->ok());
-  EXPECT_EQ(reply->value(), Json(nullptr));
+  table.add(watchCommand([&events](std::string_view event, const Json& payload) {
+    events.push_back({std::string(event), payload, std::this_thread::get_id()});
+  }));
+  const auto start = [&] {
+    std::optional<CommandResult> reply;
+    table.invoke("start_watch", "", [&reply](CommandResult result) { reply = std::move(result); });
+    runMainLoopUntil([&] { return reply.has_value(); });
+    return reply.value_or(Failure{"no reply"});
+  };
+  const CommandResult waiting = start();
+  ASSERT_TRUE(waiting.ok()) << waiting.error();
+  const fs::path first = home.write(".claude/projects/p/s.jsonl", "{}\n");
+  runMainLoopUntil([&] { return !events.empty(); });
+  ASSERT_FALSE(events.empty()) << "the root that appeared is followed";
+  EXPECT_EQ(events.front().payload, (Json{{"path", first.string()}, {"size", 3}}));
+
+  fs::remove_all(home.dir() / ".claude");
+  home.write(".claude/projects", "a file, not a folder\n");
+  const CommandResult refused = start();
+  ASSERT_FALSE(refused.ok());
+  EXPECT_TRUE(refused.error().starts_with("the transcripts cannot be watched: ")) << refused.error();
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ Command watchCommand(EmitEvent emit) {
             dispatch([emit, payload = std::move(payload)] { emit("transcript-changed", payload); });
           }));
       dispatch([watchers, opened, reply = std::move(reply)] {
-        if (opened->ok()) watchers->push_back(std::move(*opened).value());
+        if (!opened->ok()) return reply(Failure{"the transcripts cannot be watched: " + opened->error()});
+        watchers->push_back(std::move(*opened).value());
         reply(Json(nullptr));
       });
     });

@@ -38,8 +38,11 @@ class TreeWatch {
   // not deeper, so a link cannot pull a large foreign tree in; a folder reached twice is
   // watched once. A folder that cannot be watched because a system limit is reached (the
   // per-user watch count, fs.inotify.max_user_watches) is looked over again every
-  // kUnwatchedRetry until it can be. Fails with the system's description when the root itself
-  // cannot be watched (missing, not a folder, unreadable). Sets up on the calling thread, which
+  // kUnwatchedRetry until it can be. A root that does not exist yet is waited for (its nearest
+  // existing ancestor is watched for the folders on the way) and watched as soon as it appears,
+  // every file in it then handed to mayHaveChanged. Fails with the system's description when
+  // the root (or, while it is missing, its nearest ancestor) cannot be watched: not a folder,
+  // unreadable. Sets up on the calling thread, which
   // may take a while for a large tree: any thread, not the main one.
   static Result<std::unique_ptr<TreeWatch>> open(const std::string& root, TreeWatchListener listener);
   // Stops the watch; no listener call is running or follows once this returns. Any thread but

@@ -64,6 +64,10 @@ struct TreeWatch::Impl {
   TreeWatchListener listener;
   int notifications = -1;  // the inotify descriptor
   int stop = -1;           // an eventfd: written once to end the thread
+  // While the root does not exist: the watch on its nearest existing ancestor, which reports
+  // the folders made in it, and that ancestor's path.
+  int awaitingWd = -1;
+  std::string awaiting;
   std::unordered_map<int, Folder> folders;  // by watch descriptor
   std::map<std::string, int> unwatched;     // folder path → depth, watch refused for a limit
   std::thread thread;
@@ -119,10 +123,40 @@ struct TreeWatch::Impl {
     for (const auto& [path, depth] : std::exchange(unwatched, {})) watchTree(path, depth, true);
   }
 
+  // Watches the root, or, while it does not exist, waits for it: watches its nearest existing
+  // ancestor for the next folder on the way to appear. Returns the errno when neither can be
+  // watched, else 0.
+  int watchOrAwaitRoot(bool announce) {
+    struct stat status {};
+    if (stat(root.c_str(), &status) == 0) {
+      if (awaitingWd >= 0) inotify_rm_watch(notifications, std::exchange(awaitingWd, -1));
+      return watchTree(root, 0, announce);
+    }
+    if (errno != ENOENT) return errno;
+    std::string ancestor = root;
+    do {
+      const std::size_t slash = ancestor.find_last_of('/');
+      ancestor = slash == 0 ? "/" : slash == std::string::npos ? "." : ancestor.substr(0, slash);
+    } while (stat(ancestor.c_str(), &status) != 0 && ancestor != "/" && ancestor != ".");
+    const int wd = inotify_add_watch(notifications, ancestor.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
+    if (wd < 0) return errno;
+    if (awaitingWd >= 0 && awaitingWd != wd) inotify_rm_watch(notifications, awaitingWd);
+    awaitingWd = wd;
+    awaiting = ancestor;
+    // The folder may have appeared between the look and the watch.
+    return stat(root.c_str(), &status) == 0 ? watchOrAwaitRoot(announce) : 0;
+  }
+
   void handle(const inotify_event& event) {
     if (event.mask & IN_Q_OVERFLOW) {
       // Notifications were dropped: any file may have changed and any folder appeared.
-      watchTree(root, 0, true);
+      watchOrAwaitRoot(true);
+      return;
+    }
+    if (event.wd == awaitingWd) {
+      // A folder appeared on the way to the root: the root itself, or one more step to wait on.
+      if (event.mask & IN_IGNORED) awaitingWd = -1;
+      watchOrAwaitRoot(true);
       return;
     }
     const auto found = folders.find(event.wd);
@@ -200,7 +234,7 @@ Result<std::unique_ptr<TreeWatch>> TreeWatch::open(const std::string& root, Tree
   if (impl->notifications < 0) return Failure{describeOsError(errno)};
   impl->stop = eventfd(0, EFD_CLOEXEC);
   if (impl->stop < 0) return Failure{describeOsError(errno)};
-  if (const int error = impl->watchTree(root, 0, false); error != 0) return Failure{describeOsError(error)};
+  if (const int error = impl->watchOrAwaitRoot(false); error != 0) return Failure{describeOsError(error)};
   Impl* running = impl.get();
   impl->thread = std::thread([running] { running->run(); });
   return std::unique_ptr<TreeWatch>(new TreeWatch(std::move(impl)));

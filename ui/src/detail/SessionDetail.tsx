@@ -1,13 +1,13 @@
 import { Fragment } from 'preact';
 import { useEffect, useState } from 'preact/hooks';
 import { FindingCard } from '../components/FindingCard';
-import type { Finding, SessionSummary, Turn } from '../records';
+import type { Finding, SessionSummary } from '../records';
 import { sessionDuration } from '../format/sessionTime';
 import { formatTokens } from '../format/tokens';
 import { formatUsd } from '../format/usd';
 import type { TranscriptBackend } from '../history/transcriptBackend';
 import type { Settings } from '../settings/settings';
-import { startTurnRead } from './turnRead';
+import { startTurnRead, type TurnReadOutcome } from './turnRead';
 import { TurnChart } from './TurnChart';
 import './SessionDetail.css';
 
@@ -31,10 +31,10 @@ export interface SessionDetailProps {
 
 /** One session: its figures, a chart of its turns read afresh from the transcript, and its findings. */
 export function SessionDetail({ session, removed, findings, settings, backend, onBack }: SessionDetailProps) {
-  const [turns, setTurns] = useState<Turn[] | null>(null);
+  const [read, setRead] = useState<TurnReadOutcome | null>(null);
   // The summary cache keeps no turns, so the host reads and parses the transcript again on each
   // opening; only the turns cross to the page.
-  useEffect(() => (removed ? undefined : startTurnRead(() => backend.transcriptTurns(session.path), setTurns)), [session.path, removed]);
+  useEffect(() => (removed ? undefined : startTurnRead(() => backend.transcriptTurns(session.path), setRead)), [session.path, removed]);
   const own = findings.filter((finding) => finding.sessionPaths.includes(session.path));
   return (
     <div class="session-detail">
@@ -58,11 +58,13 @@ export function SessionDetail({ session, removed, findings, settings, backend, o
       <div class="panel detail-chart">
         {removed ? (
           <div class="muted">The turns of this session are no longer available: Claude Code removed its transcript.</div>
-        ) : turns === null ? (
+        ) : read === null ? (
           <div class="muted">Loading turn detail…</div>
+        ) : 'error' in read ? (
+          <div class="muted">Could not load turn detail: {read.error}</div>
         ) : (
           <>
-            <TurnChart turns={turns} window={session.contextWindow} />
+            <TurnChart turns={read.turns} window={session.contextWindow} />
             <p class="muted turn-legend">
               {LEGEND.map(([role, part]) => (
                 <Fragment key={part}>

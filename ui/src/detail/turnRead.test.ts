@@ -9,23 +9,22 @@ function pending() {
 }
 
 describe('startTurnRead', () => {
-  it('shows the turns once read', async () => {
+  it.each([
+    ['the turns once read', (r: ReturnType<typeof pending>) => r.resolve([]), { turns: [] }],
+    ['the host\'s text of a failed read', (r: ReturnType<typeof pending>) => r.reject('path not found: gone'), { error: 'path not found: gone' }],
+  ])('shows %s', async (_, settle, outcome) => {
     const read = pending();
     const show = vi.fn();
     startTurnRead(read.read, show);
-    read.resolve([]);
-    await vi.waitFor(() => expect(show).toHaveBeenCalledWith([]));
+    settle(read);
+    await vi.waitFor(() => expect(show).toHaveBeenCalledWith(outcome));
   });
 
-  it.each([
-    ['a read that completes after the view closed', (r: ReturnType<typeof pending>) => r.resolve([]), true],
-    ['a failed read', (r: ReturnType<typeof pending>) => r.reject('path not found'), false],
-  ])('drops %s', async (_, settle, closeFirst) => {
+  it('drops a read that ends after the view closed', async () => {
     const read = pending();
     const show = vi.fn();
-    const drop = startTurnRead(read.read, show);
-    if (closeFirst) drop();
-    settle(read);
+    startTurnRead(read.read, show)();
+    read.resolve([]);
     await new Promise((resolve) => setTimeout(resolve, 0));
     expect(show).not.toHaveBeenCalled();
   });

@@ -23,7 +23,7 @@ export function ContentArea({ model }: { model: FrameModel }) {
       return (
         <>
           <SkippedNotice skipped={model.skipped.value} />
-          <EmptyHistoryPanel />
+          <EmptyHistoryPanel projectsFolder={model.projectsFolder.value} />
         </>
       );
     case 'view':

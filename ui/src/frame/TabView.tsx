@@ -35,6 +35,7 @@ export function TabView({ model }: { model: FrameModel }) {
       return (
         <LiveCoach
           sessions={model.live.value}
+          problem={model.liveProblem.value}
           settings={model.settings.value}
           onChangeSettings={model.changeSettings}
           onSave={() => void model.onSave()}
@@ -51,6 +52,7 @@ export function TabView({ model }: { model: FrameModel }) {
           onModelsChanged={() => void model.onModelsChanged()}
           onResetModels={() => void model.onResetModels()}
           onCheckUpdates={model.onCheckUpdates}
+          projectsFolder={model.projectsFolder.value}
         />
       );
   }

@@ -249,6 +249,17 @@ describe('frame model', () => {
     }
   });
 
+  it('shows the projects folder the host reads, and why live sessions cannot be followed', async () => {
+    const history = fakeHistory();
+    history.projectsRoot = async () => '/srv/claude/projects';
+    history.startWatch = () => Promise.reject('the transcripts cannot be watched: Not a directory');
+    const { model } = setup({ backend: history });
+    expect(model.projectsFolder.value).toBe('~/.claude/projects');
+    model.start();
+    await vi.waitFor(() => expect(model.liveProblem.value).toBe('the transcripts cannot be watched: Not a directory'));
+    expect(model.projectsFolder.value).toBe('/srv/claude/projects');
+  });
+
   it('publishes what the live tracker follows, and re-prices it when the models change', async () => {
     const files = fakeFiles();
     const live = fakeLiveEngine();
@@ -258,6 +269,7 @@ describe('frame model', () => {
         ...files.backend,
         summarizeTranscripts: async () => [],
         transcriptTurns: async () => [],
+        projectsRoot: async () => '~/.claude/projects',
         startWatch: async (callback) => {
           onChange = callback;
         },

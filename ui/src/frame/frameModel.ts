@@ -19,6 +19,7 @@ import type { Coaching } from '../wasm/coaching';
 import type { Engine } from '../wasm/engine';
 import { coachHistory, isKeptCoaching, type HistoryCoaching } from './coachHistory';
 import { failureText } from './failureText';
+import { PROJECTS_FOLDER } from '../projectsFolder';
 import type { ViewKey } from './tabs';
 
 /** What the frame needs of the engine. */
@@ -88,6 +89,10 @@ export interface FrameModel {
   readonly loadError: ReadonlySignal<string | null>;
   /** The live tracker's latest list: main sessions first, then subagents, latest first in each. */
   readonly live: ReadonlySignal<LiveSession[]>;
+  /** Why live sessions cannot be followed, once the watch has failed to start; null otherwise. */
+  readonly liveProblem: ReadonlySignal<string | null>;
+  /** The projects folder the host reads, as the user knows it. */
+  readonly projectsFolder: ReadonlySignal<string>;
   /** The last update check and a running install. */
   readonly update: UpdateModel;
   readonly backend: TranscriptBackend;
@@ -136,6 +141,8 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
   const skipped = signal<SkippedFile[]>([]);
   const removedPaths = signal<ReadonlySet<string>>(new Set());
   const live = signal<LiveSession[]>([]);
+  const liveProblem = signal<string | null>(null);
+  const projectsFolder = signal(PROJECTS_FOLDER);
   const update = createUpdateModel(deps.updater);
   const tracker = new LiveTracker({
     backend: deps.backend,
@@ -270,6 +277,8 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
     removedPaths,
     loadError,
     live,
+    liveProblem,
+    projectsFolder,
     update,
     backend: deps.backend,
     selectView(key) {
@@ -299,9 +308,17 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
         stepsStarted = true;
         void adoptPublishedModels();
         void update.check();
-        // A watch that cannot start leaves the Live Coach waiting; the history still works.
-        tracker.start().catch(() => undefined);
+        // A watch that cannot start says why in the Live Coach; the history still works.
+        tracker.start().catch((failure: unknown) => {
+          liveProblem.value = failureText(failure);
+        });
       };
+      deps.backend.projectsRoot().then(
+        (root) => {
+          projectsFolder.value = root;
+        },
+        () => undefined, // the usual place stands in
+      );
       void rescan().then(() => deps.whenDrawn(startOtherSteps));
       setTimeout(startOtherSteps, START_STEPS_DELAY_MS);
       deps.onCheckUpdatesRequested(() => {

@@ -40,9 +40,12 @@ export interface TranscriptBackend {
    * them from readFrom(path, 0); rejects with read_from's error text. The text stays in the host.
    */
   transcriptTurns(path: string): Promise<Turn[]>;
+  /** The projects folder the host reads, as the user knows it ("~/.claude/projects"). */
+  projectsRoot(): Promise<string>;
   /**
    * Hands every "transcript-changed" payload to `onChange`, then asks the host to start
-   * watching; resolves once the host watches.
+   * watching; resolves once the host watches (or waits for a folder not made yet), rejects
+   * with the host's reason when it cannot watch.
    */
   startWatch(onChange: (change: TranscriptChange) => void): Promise<void>;
 }
@@ -55,6 +58,7 @@ export function createTranscriptBackend(): TranscriptBackend {
     summarizeTranscripts: (entries, models, config) =>
       invoke<(SessionSummary | string)[]>('summarize_transcripts', { entries, models, config }),
     transcriptTurns: (path) => invoke<Turn[]>('transcript_turns', { path }),
+    projectsRoot: () => invoke<string>('projects_root'),
     async startWatch(onChange) {
       // Subscribing first, and live, means no change after the watch starts goes unreported.
       await listen<TranscriptChange>('transcript-changed', onChange);

@@ -9,6 +9,8 @@ import './LiveCoach.css';
 export interface LiveCoachProps {
   /** The live tracker's latest list, in its order. */
   sessions: readonly LiveSession[];
+  /** Why live sessions cannot be followed, or null. */
+  problem: string | null;
   settings: Settings;
   /** Writes fields of the shared settings. */
   onChangeSettings(change: Partial<Settings>): void;
@@ -17,7 +19,7 @@ export interface LiveCoachProps {
 }
 
 /** Every live session's gauge, figures, cache countdown, nudges and findings, then its subagents. */
-export function LiveCoach({ sessions, settings, onChangeSettings, onSave }: LiveCoachProps) {
+export function LiveCoach({ sessions, problem, settings, onChangeSettings, onSave }: LiveCoachProps) {
   const now = useClock();
   const { coaching } = usePageEngine();
   // The signals read only the last turn of a session, so the rest of a long one never crosses
@@ -28,6 +30,7 @@ export function LiveCoach({ sessions, settings, onChangeSettings, onSave }: Live
   const subagents = sessions.filter((s) => s.isSubagent);
   return (
     <div class="live-coach">
+      {problem !== null && <div class="panel muted">Live sessions cannot be followed: {problem}</div>}
       {main.length === 0 ? (
         <div class="panel">
           <h2>Waiting for a live session…</h2>

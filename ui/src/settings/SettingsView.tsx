@@ -1,4 +1,3 @@
-import { PROJECTS_FOLDER } from '../projectsFolder';
 import type { UpdateStatus } from '../update/updateStatus';
 import type { Settings } from './settings';
 import { ModelRates } from './ModelRates';
@@ -19,13 +18,23 @@ export interface SettingsViewProps {
   onResetModels(): void;
   /** Runs an update check, which the banner follows too, and resolves with its outcome. */
   onCheckUpdates(): Promise<UpdateStatus>;
+  /** The projects folder the host reads, as the user knows it. */
+  projectsFolder: string;
 }
 
 /**
  * The cost display, what the history keeps, the model rates, the manual update check and where
  * the data comes from.
  */
-export function SettingsView({ settings, onChangeSettings, onSave, onModelsChanged, onResetModels, onCheckUpdates }: SettingsViewProps) {
+export function SettingsView({
+  settings,
+  onChangeSettings,
+  onSave,
+  onModelsChanged,
+  onResetModels,
+  onCheckUpdates,
+  projectsFolder,
+}: SettingsViewProps) {
   return (
     <div class="settings">
       <div class="panel">
@@ -46,7 +55,7 @@ export function SettingsView({ settings, onChangeSettings, onSave, onModelsChang
       <ModelRates models={settings.models} onModelsChanged={onModelsChanged} onResetModels={onResetModels} />
       <UpdatesPanel onCheckUpdates={onCheckUpdates} />
       <div class="panel muted">
-        Tallywise reads <code>{PROJECTS_FOLDER}</code> only. Nothing ever leaves this machine.
+        Tallywise reads <code>{projectsFolder}</code> only. Nothing ever leaves this machine.
       </div>
     </div>
   );

@@ -122,6 +122,9 @@ export function fakeHistory(): FakeHistory {
       // The stand-in engine summarises without assembling turns.
       return [];
     },
+    async projectsRoot() {
+      return '~/.claude/projects';
+    },
     async startWatch() {},
   };
 }
