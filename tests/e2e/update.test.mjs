@@ -86,22 +86,33 @@ test('an offered update shows its banner on every tab, notes as text, and instal
   await page.close();
 });
 
-test('a failed check shows the error panel under the navigation bar on every tab; a failed install replaces the banner with it', async () => {
+test('the start-up check’s failure floats over the page until dismissed; a check the user asks for shows its failure under the navigation bar on every tab', async () => {
   const refused = await servers.start(['--update-endpoint', REFUSED_ENDPOINT, '--update-pubkey', publicKey]);
   const page = await openPage(refused.url);
-  await page.getByText('Update check failed: ').waitFor({ timeout: 30_000 });
+  const notice = page.getByRole('status').filter({ hasText: 'Update check failed: ' });
+  await notice.waitFor({ timeout: 30_000 });
+  assert.match(await notice.textContent(), /^Update check failed: .+ \(http:\/\/127\.0\.0\.1:9\/latest\.json\)×$/);
+  // It takes no room in the page, so nothing under the pointer moves when it comes.
+  assert.equal(await notice.evaluate((element) => getComputedStyle(element).position), 'fixed');
+  await notice.getByRole('button', { name: 'Dismiss' }).click();
+  await notice.waitFor({ state: 'detached' });
+
+  await page.getByRole('button', { name: 'Settings', exact: true }).click();
+  await page.getByRole('button', { name: 'Check for updates' }).click();
   await eachTab(page, async () => {
     assert.match(await underNavBar(page).textContent(), /^Update check failed: .+ \(http:\/\/127\.0\.0\.1:9\/latest\.json\)$/);
   });
   await page.close();
+});
 
-  // Without an install folder the updater refuses before downloading anything.
+test('a copy that cannot replace itself is told of the update, with no install button', async () => {
+  // Without an install folder, as a package manager's copy.
   const noInstall = await servers.start(['--update-endpoint', releases.endpoint, '--update-pubkey', publicKey]);
-  const second = await openPage(noInstall.url);
-  await second.getByRole('button', { name: 'Update & restart' }).click();
-  await second.getByText('Update check failed: this program has no install folder to update').waitFor({ timeout: 30_000 });
-  assert.equal(await banner(second).count(), 0);
-  await second.close();
+  const page = await openPage(noInstall.url);
+  await banner(page).waitFor({ timeout: 30_000 });
+  assert.equal(await underNavBar(page).textContent(), `Tallywise 0.9.0 is available. ${NOTES}Update it with your package manager.`);
+  assert.equal(await page.getByRole('button', { name: 'Update & restart' }).count(), 0);
+  await page.close();
 });
 
 test('the tray’s check while the banner shows brings Overview forward and keeps the banner until the check ends', async () => {

@@ -7,6 +7,7 @@
 
 #include "dispatch.h"
 #include "identity.h"
+#include "install_tree.h"
 #include "updater.h"
 #include "worker.h"
 
@@ -24,14 +25,22 @@ struct UpdaterState {
 
 Json nullable(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
 
-Json handle(const std::string& id, const UpdateOffer& offer) {
-  return {{"id", id},          {"currentVersion", kVersion},      {"version", offer.version},
-          {"date", nullable(offer.date)}, {"body", nullable(offer.notes)}, {"rawJson", offer.manifest}};
+// `canInstall`: whether this copy replaces itself (the tarball's tree); a package manager's
+// copy is only told of the new version.
+Json handle(const std::string& id, const UpdateOffer& offer, bool canInstall) {
+  return {{"id", id},
+          {"currentVersion", kVersion},
+          {"version", offer.version},
+          {"date", nullable(offer.date)},
+          {"body", nullable(offer.notes)},
+          {"rawJson", offer.manifest},
+          {"canInstall", canInstall}};
 }
 
 void check(const std::shared_ptr<UpdaterState>& state, Reply reply) {
+  const bool canInstall = !state->settings.installRoot.empty() && checkReplaceable(state->settings.installRoot).ok();
   onWorker<std::optional<UpdateOffer>>([settings = state->settings] { return checkForUpdate(settings); },
-                                       [state, reply](Result<std::optional<UpdateOffer>> outcome) {
+                                       [state, reply, canInstall](Result<std::optional<UpdateOffer>> outcome) {
                                          if (!outcome.ok()) return reply(Failure{outcome.error()});
                                          std::optional<UpdateOffer> offer = std::move(outcome).value();
                                          if (!offer) {
@@ -39,7 +48,7 @@ void check(const std::shared_ptr<UpdaterState>& state, Reply reply) {
                                            return reply(Json(nullptr));
                                          }
                                          std::string id = "update-" + std::to_string(++state->checks);
-                                         Json answer = handle(id, *offer);
+                                         Json answer = handle(id, *offer, canInstall);
                                          state->offer.emplace(std::move(id), std::move(*offer));
                                          reply(std::move(answer));
                                        });

@@ -307,7 +307,7 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
         if (stepsStarted) return;
         stepsStarted = true;
         void adoptPublishedModels();
-        void update.check();
+        void update.check(true);
         // A watch that cannot start says why in the Live Coach; the history still works.
         tracker.start().catch((failure: unknown) => {
           liveProblem.value = failureText(failure);

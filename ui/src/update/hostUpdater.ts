@@ -10,6 +10,7 @@ interface UpdateHandle {
   id: string;
   version: string;
   body: string | null;
+  canInstall: boolean;
 }
 
 const checkHost = () => invoke<UpdateHandle | null>('update_check');
@@ -17,7 +18,8 @@ const checkHost = () => invoke<UpdateHandle | null>('update_check');
 export async function checkForUpdate(): Promise<UpdateStatus> {
   try {
     const handle = await checkHost();
-    return handle === null ? { available: false } : { available: true, version: handle.version, body: handle.body };
+    if (handle === null) return { available: false };
+    return { available: true, version: handle.version, body: handle.body, installable: handle.canInstall };
   } catch (failure) {
     return { available: false, error: failureText(failure) };
   }

@@ -72,4 +72,19 @@ describe('update model', () => {
     await installed;
     expect([update.installing.value, update.status.value]).toEqual([false, offered]);
   });
+
+  it('shows the start-up check’s failure quietly until dismissed, and a check the user asks for as usual', async () => {
+    const { held, updater } = heldUpdater();
+    const update = createUpdateModel(updater);
+    const unasked = update.check(true);
+    held.check({ available: false, error: 'offline' });
+    await unasked;
+    expect([update.status.value?.error, update.unasked.value]).toEqual(['offline', true]);
+    update.dismiss();
+    expect(update.status.value).toBeNull();
+    const asked = update.check();
+    held.check({ available: false, error: 'offline' });
+    await asked;
+    expect([update.status.value?.error, update.unasked.value]).toEqual(['offline', false]);
+  });
 });

@@ -6,6 +6,8 @@ export interface UpdateStatus {
   version?: string;
   /** Its release notes, when `available` and the manifest has some. */
   body?: string | null;
+  /** False when this copy cannot replace itself (a package manager installed it). */
+  installable?: boolean;
   /** The check's failure text, when it failed. */
   error?: string;
 }
