@@ -10,13 +10,15 @@ packages=(
   wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32
   # sanitizer and fuzzer runtimes for the native clang builds
   libclang-rt-14-dev
-  # the desktop shell and the host's libraries
-  libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev
+  # the desktop shell and the host's libraries (the tray as a StatusNotifierItem too)
+  libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libcurl4-openssl-dev
   libsodium-dev nlohmann-json3-dev libsoup-3.0-dev libx11-dev libarchive-dev libsimdjson-dev
   # tests and benchmarks
   googletest libgtest-dev libbenchmark-dev xvfb xauth chromium tzdata
   # what benchmarks run beside the app: peak memory (/usr/bin/time), listening sockets (ss)
   time iproute2
+  # the desktop tests: a private session bus (dbus-run-session), a headless Wayland compositor
+  dbus weston
   # looking at the real app under Xvfb (DEVELOPERS.md): screenshots, clicks; an XEmbed
   # notification area for the tray test
   x11-apps x11-utils imagemagick xdotool trayer

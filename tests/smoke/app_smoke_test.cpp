@@ -1,5 +1,5 @@
-// The real app under Xvfb: its window appears with the fixed title, a close request hides it
-// and the process lives on; its page scans the history through the app's own scheme and
+// The real app under Xvfb: its window appears with the fixed title, and without a tray a close
+// request ends it; its page scans the history through the app's own scheme and
 // commands inside WebKitGTK, and heals a damaged store; without a display it stops with one
 // line on stderr.
 // gtest first: Xlib defines macros (None, Status, ...) that collide with its names.
@@ -139,20 +139,6 @@ int mapState(Display* display, Window window) {
   return attributes.map_state;
 }
 
-void requestClose(Display* display, Window window) {
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, window, False, NoEventMask, &event);
-  XFlush(display);
-}
-
-bool alive(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
-
 class TempHome {
  public:
   TempHome() {
@@ -173,7 +159,7 @@ class TempHome {
   std::filesystem::path dir_;
 };
 
-TEST(AppSmoke, ClosingTheWindowHidesItAndTheAppKeepsRunning) {
+TEST(AppSmoke, WithoutATrayClosingTheWindowEndsTheApp) {
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr) << "run under xvfb-run";
   TempHome home;
@@ -188,13 +174,13 @@ TEST(AppSmoke, ClosingTheWindowHidesItAndTheAppKeepsRunning) {
   EXPECT_EQ(attributes.width, 1200);
   EXPECT_EQ(attributes.height, 800);
 
-  requestClose(display, window);
-  EXPECT_TRUE(waitFor([&] { return mapState(display, window) == IsUnmapped; }, std::chrono::seconds(20)))
-      << "a close request hides the window";
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_TRUE(alive(app.pid)) << "the app keeps running in the tray";
-
-  stop(app);
+  // Nothing could bring a hidden window back: the close ends the app, as Exit does.
+  tallywise::requestClose(display, window);
+  int status = -1;
+  EXPECT_TRUE(waitFor([&] { return waitpid(app.pid, &status, WNOHANG) == app.pid; }, std::chrono::seconds(20)))
+      << "a close request without a tray ends the app";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  close(app.stderrFd);
   XCloseDisplay(display);
 }
 

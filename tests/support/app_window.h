@@ -10,4 +10,8 @@ namespace tallywise {
 // mapped and viewable.
 Window findAppWindow(Display* display, bool viewableOnly);
 
+// Asks `window` to close as a window manager's close button does: a WM_DELETE_WINDOW client
+// message (xdotool's windowclose destroys the window instead).
+void requestClose(Display* display, Window window);
+
 }  // namespace tallywise

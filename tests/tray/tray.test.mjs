@@ -1,7 +1,8 @@
 // The tray as a user drives it: the real app under Xvfb beside an XEmbed notification area
 // (Debian's trayer), clicked and keyed with xdotool. A left click toggles the window; "Check for
 // Updates…" makes the page check again, and with the endpoint unreachable the update-error
-// panel appears; "Exit" ends the app with status 0.
+// panel appears; closing the window hides it while the icon is there to bring it back; "Exit"
+// ends the app with status 0.
 //
 // The app's endpoint is fixed when it is built, so its requests go through a proxy on the
 // loopback interface (https_proxy, which libcurl honours) that this test plays: it holds the
@@ -141,6 +142,14 @@ test('the tray toggles the window, asks the page for an update check and exits t
     await chooseFromMenu(icon, 2);
     await waitFor(() => proxy.connections.length > before, 'the update check the tray asked for', 10_000);
     await waitFor(() => panelsShown(window) === 2, 'the update-error panel above the empty-history panel', 15_000);
+
+    // With the icon in the notification area to bring it back, a close only hides the window.
+    execFileSync(process.env.TALLYWISE_CLOSE_WINDOW);
+    await waitFor(() => !viewable(window), 'the close request to hide the window', 10_000);
+    await sleep(500);
+    assert.equal(app.exitCode, null, 'the app keeps running in the tray');
+    await chooseFromMenu(icon, 1);
+    await waitFor(() => viewable(window), '"Show Tallywise" to bring the window back', 10_000);
 
     await chooseFromMenu(icon, 3);
     assert.deepEqual(await exited, { code: 0, signal: null });

@@ -37,13 +37,22 @@ int runApp(int argc, char** argv) {
       [&shell](std::string_view event, const Json& payload) { shell->broadcast(event, payload); },
       EarlyListing::start());
 
-  // Closing only hides: the page stays loaded and keeps following live sessions.
-  Result<std::unique_ptr<Shell>> opened = Shell::open({&commands, [&shell] { shell->hideMain(); }});
+  // Closing hides the window while a tray icon can bring it back: the page stays loaded and
+  // keeps following live sessions. Without one, closing ends the app, as Exit does.
+  std::unique_ptr<Tray> tray;
+  Result<std::unique_ptr<Shell>> opened = Shell::open({&commands, [&shell, &tray] {
+                                                         if (tray != nullptr && tray->shown()) {
+                                                           shell->hideMain();
+                                                         } else {
+                                                           shell->quit();
+                                                         }
+                                                       }});
   if (!opened.ok()) return fatal(opened.error());
   shell = std::move(opened).value();
+  if (shell == nullptr) return 0;  // the running instance presents its window
   for (Command& command : shellCommands(*shell, program, {argv, argv + argc})) commands.add(std::move(command));
 
-  Result<std::unique_ptr<Tray>> tray = Tray::create({
+  Result<std::unique_ptr<Tray>> created = Tray::create({
       .id = "main-tray",
       .tooltip = std::string(kWindowTitle),
       .items = {{"show", "Show Tallywise"}, {"check_updates", "Check for Updates…"}},
@@ -58,7 +67,8 @@ int runApp(int argc, char** argv) {
           },
       .onLeftClick = [&shell] { toggle(*shell); },
   });
-  if (!tray.ok()) return fatal(tray.error());
+  if (!created.ok()) return fatal(created.error());
+  tray = std::move(created).value();
 
   shell->run();
   return 0;

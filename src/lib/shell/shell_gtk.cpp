@@ -58,8 +58,9 @@ struct Shell::Impl {
 Shell::Shell(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Shell::~Shell() {
+  // The application stays registered on the bus until the process ends: finalising a
+  // registered GApplication only warns, and there is no call to unregister one.
   gtk_widget_destroy(impl_->window);
-  g_object_unref(impl_->application);
 }
 
 Result<std::unique_ptr<Shell>> Shell::open(ShellOptions options) {
@@ -76,10 +77,27 @@ Result<std::unique_ptr<Shell>> Shell::open(ShellOptions options) {
   impl->options = std::move(options);
   registerPageScheme(webkit_web_context_get_default(), *impl->options.commands);
 
-  // The application id lets desktops match the window to its desktop entry and icon. Every
-  // launch is its own instance: there is no single-instance guard, so no bus name is claimed.
-  impl->application = gtk_application_new(std::string(kApplicationId).c_str(), G_APPLICATION_NON_UNIQUE);
-  g_application_register(G_APPLICATION(impl->application), nullptr, nullptr);
+  // The application id lets desktops match the window to its desktop entry and icon, and makes
+  // the app one instance per session bus: a second launch asks the first to present its window
+  // and ends. Without a session bus every launch is its own instance.
+  impl->application = gtk_application_new(std::string(kApplicationId).c_str(), G_APPLICATION_DEFAULT_FLAGS);
+  if (!g_application_register(G_APPLICATION(impl->application), nullptr, nullptr)) {
+    g_object_unref(impl->application);
+    impl->application = gtk_application_new(std::string(kApplicationId).c_str(), G_APPLICATION_NON_UNIQUE);
+    g_application_register(G_APPLICATION(impl->application), nullptr, nullptr);
+  }
+  if (g_application_get_is_remote(G_APPLICATION(impl->application))) {
+    g_application_activate(G_APPLICATION(impl->application));
+    // The call must have left before the process ends; the application is kept, as above.
+    g_dbus_connection_flush_sync(g_application_get_dbus_connection(G_APPLICATION(impl->application)), nullptr, nullptr);
+    return std::unique_ptr<Shell>();
+  }
+  g_signal_connect(impl->application, "activate", G_CALLBACK(+[](GApplication*, gpointer data) {
+                     GtkWidget* window = static_cast<Impl*>(data)->window;
+                     gtk_widget_show(window);
+                     gtk_window_present(GTK_WINDOW(window));
+                   }),
+                   impl.get());
 
   impl->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_application(GTK_WINDOW(impl->window), impl->application);

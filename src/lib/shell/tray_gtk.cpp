@@ -1,8 +1,15 @@
-// The tray as a GtkStatusIcon: unlike an AppIndicator it reports left clicks, which toggle the
-// main window. It needs an XEmbed notification area (most X11 desktops, and GNOME or KDE
-// through their tray bridges); elsewhere it stays invisible and the app keeps running.
+// The tray: a StatusNotifierItem (libayatana-appindicator) while a StatusNotifierWatcher owns
+// its name on the session bus, else a GtkStatusIcon for an XEmbed notification area. Only the
+// latter reports left clicks, which toggle the main window; the former's menu starts with
+// "Show Tallywise" instead. Both share one menu.
 #include <gtk/gtk.h>
+#include <libayatana-appindicator/app-indicator.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "app_icon.h"
+#include "identity.h"
 #include "tray.h"
 
 // GtkStatusIcon is deprecated in GTK 3 but remains the one GTK tray that reports clicks.
@@ -10,28 +17,138 @@ G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 
 namespace tallywise {
 
-struct Tray::Impl {
-  TrayOptions options;
-  GtkStatusIcon* icon = nullptr;
-  GtkWidget* menu = nullptr;
-};
-
 namespace {
+
+constexpr char kWatcherName[] = "org.kde.StatusNotifierWatcher";
+constexpr char kWatcherPath[] = "/StatusNotifierWatcher";
 
 struct ItemBinding {
   const TrayOptions* options;  // never outlived: the menu and its items die with the tray
   std::string id;
 };
 
+// The folder a StatusNotifierItem host reads the icon from (the item sends its name and this
+// path, not its pixels): the application icon written there once per start, as a file named for
+// the application id, both directly and as an icon theme's would be.
+std::string writeIconTheme() {
+  const std::filesystem::path folder = std::filesystem::path(g_get_user_runtime_dir()) / "tallywise" / "icons";
+  const std::string name = std::string(kApplicationId) + ".png";
+  const std::span<const unsigned char> png = appIconPng();
+  for (const std::filesystem::path& file : {folder / name, folder / "hicolor" / "128x128" / "apps" / name}) {
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  }
+  return folder.string();
+}
+
+// libayatana-appindicator would put up a GtkStatusIcon of its own where no watcher runs; the
+// tray's own one serves there, with the clicks it reports.
+void withoutIndicatorFallback() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  auto* klass = APP_INDICATOR_CLASS(g_type_class_ref(APP_INDICATOR_TYPE));
+  klass->fallback = [](AppIndicator*) -> GtkStatusIcon* { return nullptr; };
+  klass->unfallback = [](AppIndicator*, GtkStatusIcon*) {};
+}
+
 }  // namespace
+
+struct Tray::Impl {
+  TrayOptions options;
+  GtkWidget* menu = nullptr;
+  GtkStatusIcon* icon = nullptr;      // XEmbed
+  AppIndicator* indicator = nullptr;  // StatusNotifierItem, while a watcher runs
+  bool indicatorConnected = false;    // the watcher took the item
+  GDBusProxy* watcher = nullptr;      // asked whether a host shows the items
+  guint nameWatch = 0;
+  std::string iconTheme;
+
+  bool hostRegistered() const {
+    if (watcher == nullptr) return true;  // not asked yet: the watcher speaks for a host
+    GVariant* value = g_dbus_proxy_get_cached_property(watcher, "IsStatusNotifierHostRegistered");
+    if (value == nullptr) return true;  // a watcher that does not say
+    const bool registered = g_variant_get_boolean(value);
+    g_variant_unref(value);
+    return registered;
+  }
+
+  void watcherAppeared() {
+    gtk_status_icon_set_visible(icon, FALSE);
+    if (indicator == nullptr) {
+      withoutIndicatorFallback();
+      if (iconTheme.empty()) iconTheme = writeIconTheme();
+      indicator = app_indicator_new_with_path(options.id.c_str(), std::string(kApplicationId).c_str(),
+                                              APP_INDICATOR_CATEGORY_APPLICATION_STATUS, iconTheme.c_str());
+      app_indicator_set_title(indicator, options.tooltip.c_str());
+      app_indicator_set_menu(indicator, GTK_MENU(menu));
+      g_signal_connect(indicator, APP_INDICATOR_SIGNAL_CONNECTION_CHANGED,
+                       G_CALLBACK(+[](AppIndicator*, gboolean connected, gpointer data) {
+                         static_cast<Impl*>(data)->indicatorConnected = connected;
+                       }),
+                       this);
+    }
+    app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
+    g_dbus_proxy_new_for_bus(G_BUS_TYPE_SESSION, G_DBUS_PROXY_FLAGS_NONE, nullptr, kWatcherName, kWatcherPath,
+                             kWatcherName, nullptr,
+                             +[](GObject*, GAsyncResult* result, gpointer data) {
+                               GDBusProxy* proxy = g_dbus_proxy_new_for_bus_finish(result, nullptr);
+                               if (proxy == nullptr) return;
+                               auto* self = static_cast<Impl*>(data);
+                               if (self->watcher != nullptr) g_object_unref(self->watcher);
+                               self->watcher = proxy;
+                               // A watcher tells of hosts by signal; the property is read again then.
+                               g_signal_connect(proxy, "g-signal",
+                                                G_CALLBACK(+[](GDBusProxy* p, gchar*, gchar* signal, GVariant*, gpointer) {
+                                                  if (g_str_has_prefix(signal, "StatusNotifierHost")) refreshHost(p);
+                                                }),
+                                                nullptr);
+                             },
+                             this);
+  }
+
+  // Reads IsStatusNotifierHostRegistered afresh into the proxy's cache.
+  static void refreshHost(GDBusProxy* proxy) {
+    g_dbus_connection_call(
+        g_dbus_proxy_get_connection(proxy), kWatcherName, kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
+        g_variant_new("(ss)", kWatcherName, "IsStatusNotifierHostRegistered"), G_VARIANT_TYPE("(v)"),
+        G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+        +[](GObject* connection, GAsyncResult* result, gpointer data) {
+          GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(connection), result, nullptr);
+          if (reply == nullptr) return;
+          GVariant* value = nullptr;
+          g_variant_get(reply, "(v)", &value);
+          g_dbus_proxy_set_cached_property(G_DBUS_PROXY(data), "IsStatusNotifierHostRegistered", value);
+          g_variant_unref(value);
+          g_variant_unref(reply);
+        },
+        proxy);
+  }
+
+  void watcherVanished() {
+    if (indicator != nullptr) app_indicator_set_status(indicator, APP_INDICATOR_STATUS_PASSIVE);
+    indicatorConnected = false;
+    if (watcher != nullptr) g_clear_object(&watcher);
+    gtk_status_icon_set_visible(icon, TRUE);
+  }
+};
 
 Tray::Tray(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Tray::~Tray() {
+  if (impl_->nameWatch != 0) g_bus_unwatch_name(impl_->nameWatch);
+  if (impl_->watcher != nullptr) g_object_unref(impl_->watcher);
+  if (impl_->indicator != nullptr) g_object_unref(impl_->indicator);
   gtk_status_icon_set_visible(impl_->icon, FALSE);
   g_object_unref(impl_->icon);
   gtk_widget_destroy(impl_->menu);
   g_object_unref(impl_->menu);
+}
+
+bool Tray::shown() const {
+  if (gtk_status_icon_get_visible(impl_->icon) && gtk_status_icon_is_embedded(impl_->icon)) return true;
+  return impl_->indicator != nullptr && impl_->indicatorConnected && impl_->hostRegistered();
 }
 
 Result<std::unique_ptr<Tray>> Tray::create(TrayOptions options) {
@@ -78,6 +195,16 @@ Result<std::unique_ptr<Tray>> Tray::create(TrayOptions options) {
                    }),
                    impl.get());
   gtk_status_icon_set_visible(impl->icon, TRUE);
+
+  // Without a session bus there is no watcher to wait for; the XEmbed icon serves alone.
+  if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+    g_object_unref(bus);
+    impl->nameWatch = g_bus_watch_name(
+        G_BUS_TYPE_SESSION, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+        +[](GDBusConnection*, const gchar*, const gchar*, gpointer data) { static_cast<Impl*>(data)->watcherAppeared(); },
+        +[](GDBusConnection*, const gchar*, gpointer data) { static_cast<Impl*>(data)->watcherVanished(); }, impl.get(),
+        nullptr);
+  }
   return std::unique_ptr<Tray>(new Tray(std::move(impl)));
 }
 
