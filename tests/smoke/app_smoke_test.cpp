@@ -1,5 +1,5 @@
-// The real app under Xvfb: its window appears with the fixed title, and without a tray a close
-// request ends it; its page scans the history through the app's own scheme and
+// The real app under Xvfb, and once under a headless Wayland compositor: its window appears
+// with the fixed title, and without a tray a close request ends it; its page scans the history through the app's own scheme and
 // commands inside WebKitGTK, and heals a damaged store; without a display it stops with one
 // line on stderr.
 // gtest first: Xlib defines macros (None, Status, ...) that collide with its names.
@@ -56,9 +56,8 @@ struct App {
   int stderrFd = -1;
 };
 
-App spawnApp(const std::vector<std::string>& env) {
-  const char* path = std::getenv("TALLYWISE_APP");
-  EXPECT_NE(path, nullptr) << "TALLYWISE_APP names the built app";
+// Starts the program at argv[0] with `argv` and `env`, its stderr on a pipe.
+App spawnProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   int pipeFds[2];
   EXPECT_EQ(pipe(pipeFds), 0);
   posix_spawn_file_actions_t actions;
@@ -68,13 +67,21 @@ App spawnApp(const std::vector<std::string>& env) {
   std::vector<char*> envp;
   for (const std::string& entry : env) envp.push_back(const_cast<char*>(entry.c_str()));
   envp.push_back(nullptr);
-  char* argv[] = {const_cast<char*>(path), nullptr};
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
   App app;
-  EXPECT_EQ(posix_spawn(&app.pid, path, &actions, nullptr, argv, envp.data()), 0);
+  EXPECT_EQ(posix_spawn(&app.pid, argv[0].c_str(), &actions, nullptr, args.data(), envp.data()), 0);
   posix_spawn_file_actions_destroy(&actions);
   close(pipeFds[1]);
   app.stderrFd = pipeFds[0];
   return app;
+}
+
+App spawnApp(const std::vector<std::string>& env) {
+  const char* path = std::getenv("TALLYWISE_APP");
+  EXPECT_NE(path, nullptr) << "TALLYWISE_APP names the built app";
+  return spawnProgram({path}, env);
 }
 
 std::string readAll(int fd) {
@@ -158,6 +165,32 @@ class TempHome {
  private:
   std::filesystem::path dir_;
 };
+
+// Weston's headless backend: a Wayland compositor without a screen (Debian's weston).
+TEST(AppSmoke, StartsDrawsAndAnswersUnderWayland) {
+  TempHome home;
+  const std::string runtime = home.path() + "/runtime";
+  std::filesystem::create_directories(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  const std::string socket = "tallywise-smoke";
+  const App weston = spawnProgram({"/usr/bin/weston", "--backend=headless-backend.so", "--socket=" + socket, "--idle-time=0"},
+                                  environmentWith({{"XDG_RUNTIME_DIR", runtime}}));
+  ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(runtime + "/" + socket); }, std::chrono::seconds(30)))
+      << "weston's socket";
+
+  const App app = spawnApp(environmentWith({{"HOME", home.path()},
+                                            {"DISPLAY", ""},
+                                            {"XDG_RUNTIME_DIR", runtime},
+                                            {"WAYLAND_DISPLAY", socket},
+                                            {"GDK_BACKEND", "wayland"},
+                                            {"TALLYWISE_LOG", "scan"}}));
+  StderrLines lines(app.stderrFd);
+  // The scan line comes once the page ran its commands and drew their result.
+  const std::optional<std::string> scan = lines.next("scan: ", std::chrono::seconds(120));
+  EXPECT_TRUE(scan.has_value()) << "the page scans and draws under Wayland";
+  stop(app);
+  stop(weston);
+}
 
 TEST(AppSmoke, WithoutATrayClosingTheWindowEndsTheApp) {
   Display* display = XOpenDisplay(nullptr);

@@ -3,6 +3,7 @@
 // latter reports left clicks, which toggle the main window; the former's menu starts with
 // "Show Tallywise" instead. Both share one menu.
 #include <gtk/gtk.h>
+#include <gdk/gdkx.h>
 #include <libayatana-appindicator/app-indicator.h>
 
 #include <filesystem>
@@ -58,7 +59,7 @@ void withoutIndicatorFallback() {
 struct Tray::Impl {
   TrayOptions options;
   GtkWidget* menu = nullptr;
-  GtkStatusIcon* icon = nullptr;      // XEmbed
+  GtkStatusIcon* icon = nullptr;      // XEmbed, on an X11 display only
   AppIndicator* indicator = nullptr;  // StatusNotifierItem, while a watcher runs
   bool indicatorConnected = false;    // the watcher took the item
   GDBusProxy* watcher = nullptr;      // asked whether a host shows the items
@@ -75,7 +76,7 @@ struct Tray::Impl {
   }
 
   void watcherAppeared() {
-    gtk_status_icon_set_visible(icon, FALSE);
+    if (icon != nullptr) gtk_status_icon_set_visible(icon, FALSE);
     if (indicator == nullptr) {
       withoutIndicatorFallback();
       if (iconTheme.empty()) iconTheme = writeIconTheme();
@@ -130,7 +131,7 @@ struct Tray::Impl {
     if (indicator != nullptr) app_indicator_set_status(indicator, APP_INDICATOR_STATUS_PASSIVE);
     indicatorConnected = false;
     if (watcher != nullptr) g_clear_object(&watcher);
-    gtk_status_icon_set_visible(icon, TRUE);
+    if (icon != nullptr) gtk_status_icon_set_visible(icon, TRUE);
   }
 };
 
@@ -140,14 +141,17 @@ Tray::~Tray() {
   if (impl_->nameWatch != 0) g_bus_unwatch_name(impl_->nameWatch);
   if (impl_->watcher != nullptr) g_object_unref(impl_->watcher);
   if (impl_->indicator != nullptr) g_object_unref(impl_->indicator);
-  gtk_status_icon_set_visible(impl_->icon, FALSE);
-  g_object_unref(impl_->icon);
+  if (impl_->icon != nullptr) {
+    gtk_status_icon_set_visible(impl_->icon, FALSE);
+    g_object_unref(impl_->icon);
+  }
   gtk_widget_destroy(impl_->menu);
   g_object_unref(impl_->menu);
 }
 
 bool Tray::shown() const {
-  if (gtk_status_icon_get_visible(impl_->icon) && gtk_status_icon_is_embedded(impl_->icon)) return true;
+  GtkStatusIcon* icon = impl_->icon;
+  if (icon != nullptr && gtk_status_icon_get_visible(icon) && gtk_status_icon_is_embedded(icon)) return true;
   return impl_->indicator != nullptr && impl_->indicatorConnected && impl_->hostRegistered();
 }
 
@@ -158,12 +162,18 @@ Result<std::unique_ptr<Tray>> Tray::create(TrayOptions options) {
 
   auto impl = std::make_unique<Impl>();
   impl->options = std::move(options);
-  impl->icon = gtk_status_icon_new_from_pixbuf(pixbuf);
+  // XEmbed exists on X11 only; on Wayland the StatusNotifierItem is the one tray there is.
+  if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
+    impl->icon = gtk_status_icon_new_from_pixbuf(pixbuf);
+    if (impl->icon == nullptr) {
+      g_list_free(defaultIcons);
+      return Failure{"the tray icon cannot be built"};
+    }
+    gtk_status_icon_set_name(impl->icon, impl->options.id.c_str());
+    gtk_status_icon_set_title(impl->icon, impl->options.tooltip.c_str());
+    gtk_status_icon_set_tooltip_text(impl->icon, impl->options.tooltip.c_str());
+  }
   g_list_free(defaultIcons);
-  if (impl->icon == nullptr) return Failure{"the tray icon cannot be built"};
-  gtk_status_icon_set_name(impl->icon, impl->options.id.c_str());
-  gtk_status_icon_set_title(impl->icon, impl->options.tooltip.c_str());
-  gtk_status_icon_set_tooltip_text(impl->icon, impl->options.tooltip.c_str());
 
   impl->menu = gtk_menu_new();
   g_object_ref_sink(impl->menu);
@@ -182,19 +192,21 @@ Result<std::unique_ptr<Tray>> Tray::create(TrayOptions options) {
   gtk_menu_shell_append(GTK_MENU_SHELL(impl->menu), quit);
   gtk_widget_show_all(impl->menu);
 
-  g_signal_connect(impl->icon, "popup-menu", G_CALLBACK(+[](GtkStatusIcon* icon, guint button, guint time, gpointer data) {
-                     gtk_menu_popup(GTK_MENU(static_cast<Impl*>(data)->menu), nullptr, nullptr,
-                                    gtk_status_icon_position_menu, icon, button, time);
-                   }),
-                   impl.get());
-  g_signal_connect(impl->icon, "button-release-event",
-                   G_CALLBACK(+[](GtkStatusIcon*, GdkEventButton* event, gpointer data) -> gboolean {
-                     if (event->button != GDK_BUTTON_PRIMARY) return FALSE;
-                     static_cast<Impl*>(data)->options.onLeftClick();
-                     return TRUE;
-                   }),
-                   impl.get());
-  gtk_status_icon_set_visible(impl->icon, TRUE);
+  if (impl->icon != nullptr) {
+    g_signal_connect(impl->icon, "popup-menu", G_CALLBACK(+[](GtkStatusIcon* icon, guint button, guint time, gpointer data) {
+                       gtk_menu_popup(GTK_MENU(static_cast<Impl*>(data)->menu), nullptr, nullptr,
+                                      gtk_status_icon_position_menu, icon, button, time);
+                     }),
+                     impl.get());
+    g_signal_connect(impl->icon, "button-release-event",
+                     G_CALLBACK(+[](GtkStatusIcon*, GdkEventButton* event, gpointer data) -> gboolean {
+                       if (event->button != GDK_BUTTON_PRIMARY) return FALSE;
+                       static_cast<Impl*>(data)->options.onLeftClick();
+                       return TRUE;
+                     }),
+                     impl.get());
+    gtk_status_icon_set_visible(impl->icon, TRUE);
+  }
 
   // Without a session bus there is no watcher to wait for; the XEmbed icon serves alone.
   if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
