@@ -5,6 +5,8 @@
 // earlier run is reused; the files themselves stay in the OS cache between runs.
 // Usage:
 //   xvfb-run -a -s "-screen 0 1280x900x24" node bench/app/scan_bench.mjs build/tallywise PROJECTS [RUNS]
+// or, beside a Wayland compositor (weston --backend=headless-backend.so), with WAYLAND_DISPLAY
+// and GDK_BACKEND=wayland set and DISPLAY unset.
 // where PROJECTS is a folder of project folders (a generated history's <home>/.claude/projects,
 // or ../shared/fixtures/real).
 import { spawn } from 'node:child_process';
@@ -18,8 +20,8 @@ if (appArg === undefined || projectsArg === undefined) {
   console.error('usage: scan_bench.mjs APP PROJECTS [RUNS]');
   process.exit(2);
 }
-if (!process.env.DISPLAY) {
-  console.error('no DISPLAY: run under xvfb-run');
+if (!process.env.DISPLAY && !process.env.WAYLAND_DISPLAY) {
+  console.error('no DISPLAY nor WAYLAND_DISPLAY: run under xvfb-run, or beside a Wayland compositor');
   process.exit(2);
 }
 const app = resolve(appArg);
