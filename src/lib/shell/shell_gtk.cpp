@@ -68,14 +68,8 @@ Result<std::unique_ptr<Shell>> Shell::open(ShellOptions options) {
   g_set_application_name(std::string(kProductName).c_str());
   if (!gtk_init_check(nullptr, nullptr)) return Failure{"cannot open a display (neither DISPLAY nor WAYLAND_DISPLAY works)"};
 
-  GdkPixbuf* icon = loadAppIcon();
-  if (icon == nullptr) return Failure{"the application icon cannot be loaded"};
-  gtk_window_set_default_icon(icon);
-  g_object_unref(icon);
-
   auto impl = std::make_unique<Impl>();
   impl->options = std::move(options);
-  registerPageScheme(webkit_web_context_get_default(), *impl->options.commands);
 
   // The application id lets desktops match the window to its desktop entry and icon, and makes
   // the app one instance per session bus: a second launch asks the first to present its window
@@ -92,6 +86,13 @@ Result<std::unique_ptr<Shell>> Shell::open(ShellOptions options) {
     g_dbus_connection_flush_sync(g_application_get_dbus_connection(G_APPLICATION(impl->application)), nullptr, nullptr);
     return std::unique_ptr<Shell>();
   }
+  // A second launch ends above, before the icon, the scheme or the window cost it anything.
+  GdkPixbuf* icon = loadAppIcon();
+  if (icon == nullptr) return Failure{"the application icon cannot be loaded"};
+  gtk_window_set_default_icon(icon);
+  g_object_unref(icon);
+  registerPageScheme(webkit_web_context_get_default(), *impl->options.commands);
+
   g_signal_connect(impl->application, "activate", G_CALLBACK(+[](GApplication*, gpointer data) {
                      GtkWidget* window = static_cast<Impl*>(data)->window;
                      gtk_widget_show(window);
