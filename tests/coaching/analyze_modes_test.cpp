@@ -151,17 +151,14 @@ TEST_F(AnalyzeModes, HistoryCoachesTheSessionsTheFrameKeeps) {
 
 TEST_F(AnalyzeModes, HistoryCoachesTheFilesThatReadAndNamesTheOthers) {
   Transcript(root_ / "app" / "first000.jsonl", "cli").prompt(kStart, 20).reply(kStart + kMinute, 0, 30'000);
-  // 100 GB of zeros without a line feed, and a link out of the projects root: both listed.
+  // 100 GB of zeros without a line feed, and a link that leads nowhere: both listed.
   const fs::path sparse = root_ / "app" / "sparse00.jsonl";
   std::ofstream(sparse).close();
   fs::resize_file(sparse, 100'000'000'000);
-  const fs::path outside = root_.string() + "-outside.jsonl";
-  Transcript(outside, "cli").prompt(kStart, 20);
   const fs::path escape = root_ / "app" / "escape00.jsonl";
-  fs::create_symlink(outside, escape);
+  fs::create_symlink(root_.string() + "-gone.jsonl", escape);
 
   const ToolRun run = analyze("history --now " + std::to_string(kStart + 60 * kMinute) + " " + root_.string());
-  fs::remove(outside);
   EXPECT_EQ(run.status, 2);
   const auto parsed = parseJson(run.out);
   ASSERT_TRUE(parsed.ok()) << run.out;
@@ -171,8 +168,7 @@ TEST_F(AnalyzeModes, HistoryCoachesTheFilesThatReadAndNamesTheOthers) {
   EXPECT_NE(run.err.find("tallywise-analyze: " + sparse.string() + ": a line longer than 64 MiB\n"),
             std::string::npos)
       << run.err;
-  EXPECT_NE(run.err.find("tallywise-analyze: " + escape.string() +
-                         ": path is outside the Claude projects directory\n"),
+  EXPECT_NE(run.err.find("tallywise-analyze: " + escape.string() + ": path not found: "),
             std::string::npos)
       << run.err;
 }

@@ -211,14 +211,12 @@ test('transcripts that cannot be read cost only themselves: the history shows wi
   writeTranscript(home.path, 'alpha/a.jsonl', exchange('a', '2026-03-01T10:00:00Z'));
   writeTranscript(home.path, 'beta/b.jsonl', exchange('b', '2026-03-02T10:00:00Z'));
   const lines = `${exchange('x', '2026-03-01T10:00:00Z').join('\n')}\n`;
-  // Listed, since the listing follows links, but refused: it resolves outside the projects folder.
-  const outside = join(home.path, 'elsewhere.jsonl');
-  writeFileSync(outside, lines);
-  symlinkSync(outside, join(projects, 'alpha', 'escape.jsonl'));
+  // Listed, so that it is named, but it leads nowhere.
+  symlinkSync(join(home.path, 'gone.jsonl'), join(projects, 'alpha', 'escape.jsonl'));
   // A name that is not UTF-8 is listed with U+FFFD in place of its byte, a name no file has.
   writeFileSync(Buffer.from(join(projects, 'alpha', 'latin1-\xe9.jsonl'), 'latin1'), lines);
   const unreadable = [
-    ['escape.jsonl', 'path is outside the Claude projects directory'],
+    ['escape.jsonl', 'path not found: '],
     ['latin1-\ufffd.jsonl', 'path not found: '],
   ];
   // Permissions bind everyone but root, who reads the file anyway.

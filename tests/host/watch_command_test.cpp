@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <optional>
 #include <string>
 #include <thread>
@@ -78,9 +80,12 @@ TEST(StartWatch, WaitsForAMissingRootAndSaysWhyWhenItCannotWatch) {
   const CommandResult waiting = start();
   ASSERT_TRUE(waiting.ok()) << waiting.error();
   const fs::path first = home.write(".claude/projects/p/s.jsonl", "{}\n");
-  runMainLoopUntil([&] { return !events.empty(); });
-  ASSERT_FALSE(events.empty()) << "the root that appeared is followed";
-  EXPECT_EQ(events.front().payload, (Json{{"path", first.string()}, {"size", 3}}));
+  // Its first report may come between the file's creation and its write: the one that counts
+  // carries the whole line.
+  const Json whole{{"path", first.string()}, {"size", 3}};
+  EXPECT_TRUE(runMainLoopUntil([&] {
+    return std::any_of(events.begin(), events.end(), [&](const Broadcasted& e) { return e.payload == whole; });
+  })) << "the root that appeared is followed";
 
   fs::remove_all(home.dir() / ".claude");
   home.write(".claude/projects", "a file, not a folder\n");
