@@ -10,33 +10,10 @@ import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
+import { sleep, text, viewable, viewableMainWindow, waitFor } from './desktop.mjs';
 
-const TITLE = 'Tallywise — Claude Code Token Coach';
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
-const text = (file, args) => execFileSync(file, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
 
-async function waitFor(condition, what, ms = 60_000) {
-  const deadline = Date.now() + ms;
-  for (;;) {
-    const value = condition();
-    if (value) return value;
-    if (Date.now() > deadline) assert.fail(`timed out waiting for ${what}`);
-    await sleep(100);
-  }
-}
 
-/** The app's main window, a child of the root carrying the title, or null. */
-function mainWindow() {
-  const line = text('xwininfo', ['-root', '-children']).split('\n').find((l) => l.includes(`"${TITLE}"`));
-  return line?.trim().split(/\s+/)[0] ?? null;
-}
-function viewable(id) {
-  try {
-    return text('xwininfo', ['-id', id]).includes('Map State: IsViewable');
-  } catch {
-    return false; // a window gone between the listing and this look
-  }
-}
 
 /** Starts the test's watcher; resolves once it owns its name, with the items that register. */
 async function startWatcher() {
@@ -82,10 +59,7 @@ test('a StatusNotifierItem with the three entries, closing that follows the tray
   let watcher = await startWatcher();
   let first = launch(home);
   try {
-    const window = await waitFor(() => {
-      const id = mainWindow();
-      return id !== null && viewable(id) ? id : null;
-    }, 'the main window');
+    const window = await viewableMainWindow();
     const item = await waitFor(() => watcher.items[0], 'the item to register');
     const menu = menuOf(item);
     assert.deepEqual(menu.entries.map((entry) => entry.label), ['Show Tallywise', 'Check for Updates…', '_Exit']);

@@ -15,34 +15,17 @@ import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { sleep, text, viewable, viewableMainWindow, waitFor } from './desktop.mjs';
 
-const TITLE = 'Tallywise — Claude Code Token Coach';
 // The page's panel background (--panel) and a line down the content column's left padding,
 // in window pixels: every panel under the navigation bar crosses it as one run of that colour.
 const PANEL = '#1B1E27';
 const SCAN = { x: 80, top: 60, height: 500 };
 const MIN_PANEL_PIXELS = 8;
 
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
-const text = (file, args) => execFileSync(file, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
 
-async function waitFor(condition, what, ms = 60_000) {
-  const deadline = Date.now() + ms;
-  for (;;) {
-    const value = condition();
-    if (value) return value;
-    if (Date.now() > deadline) assert.fail(`timed out waiting for ${what}`);
-    await sleep(100);
-  }
-}
 
-/** The app's main window, a child of the root carrying the title, or null. */
-function mainWindow() {
-  const line = text('xwininfo', ['-root', '-children']).split('\n').find((l) => l.includes(`"${TITLE}"`));
-  return line?.trim().split(/\s+/)[0] ?? null;
-}
 
-const viewable = (id) => text('xwininfo', ['-id', id]).includes('Map State: IsViewable');
 
 /** The tray icon trayer embedded (its window class is the icon's name), or null. */
 function trayIcon() {
@@ -116,10 +99,7 @@ test('the tray toggles the window, asks the page for an update check and exits t
     app = spawn(process.env.TALLYWISE_APP, [], { env, stdio: 'ignore' });
     const exited = new Promise((done) => app.once('exit', (code, signal) => done({ code, signal })));
 
-    const window = await waitFor(() => {
-      const id = mainWindow();
-      return id !== null && viewable(id) ? id : null;
-    }, 'the main window');
+    const window = await viewableMainWindow();
     // The icon embeds whenever the notification area comes up, before or after the app.
     const icon = await waitFor(() => {
       if (trayer.exitCode !== null) assert.fail(`trayer ended with ${trayer.exitCode}: ${trayerErrors}`);
