@@ -1,4 +1,5 @@
-// Reading a whole transcript in pieces of complete lines, for analysis where the file lies.
+// Reading a transcript in pieces of complete lines, for analysis where the file lies: the whole
+// file, or only what was appended since the last read of a file being followed.
 #pragma once
 
 #include <cstddef>
@@ -34,5 +35,27 @@ inline constexpr char kLineTooLong[] = "a line longer than 64 MiB";
 // Any thread.
 Result<std::uint64_t> readTranscriptPieces(const OpenFile& file, const std::function<void(std::string_view)>& piece,
                                            std::size_t pieceBytes = kTranscriptPieceBytes);
+
+// How many of the last bytes read a LineCarry keeps to tell a file rewritten in place.
+inline constexpr std::size_t kCarryEdgeBytes = 64;
+
+// Where the reading of a growing transcript stopped, so the next read takes only what was
+// appended since.
+struct LineCarry {
+  std::uint64_t offset = 0;  // bytes read so far, the incomplete line's included
+  std::string partial;       // the bytes after the last line feed read: a line not yet complete
+  std::string edge;          // the last bytes before `offset`, up to kCarryEdgeBytes of them
+
+  friend bool operator==(const LineCarry&, const LineCarry&) = default;
+};
+
+// Hands `piece` what `file` holds past carry.offset, the carried partial line first, as
+// readTranscriptPieces does, except that the bytes after the last line feed are never handed
+// out: they stay undecoded in carry.partial until a later read completes their line, so a
+// character split between two writes is decoded whole. Updates `carry`; yields the bytes read.
+// Fails as readTranscriptPieces does; `carry` is then unspecified. Any thread.
+Result<std::uint64_t> readAppendedLines(const OpenFile& file, LineCarry& carry,
+                                        const std::function<void(std::string_view)>& piece,
+                                        std::size_t pieceBytes = kTranscriptPieceBytes);
 
 }  // namespace tallywise

@@ -19,33 +19,47 @@ void handOut(std::string_view bytes, const std::function<void(std::string_view)>
   piece(decodeUtf8Lossy(std::string(bytes)));
 }
 
-// The first size of the buffer: a piece, or the whole file and one byte when that is smaller,
-// so that a small file is read in one call. Most transcripts are far smaller than a piece, and
-// a history has thousands: a piece-sized buffer for each would cost more to obtain from the
-// system than parsing the file does.
-std::size_t firstBufferBytes(int fd, std::size_t pieceBytes) {
+// The first size of the buffer: a piece, or what lies past `from` and one byte when that is
+// smaller, so that a small file is read in one call. Most transcripts are far smaller than a
+// piece, and a history has thousands: a piece-sized buffer for each would cost more to obtain
+// from the system than parsing the file does.
+std::size_t firstBufferBytes(int fd, std::uint64_t from, std::size_t pieceBytes) {
   const std::size_t piece = std::max<std::size_t>(pieceBytes, 1);
   struct stat status {};
   if (fstat(fd, &status) != 0 || status.st_size < 0) return piece;
-  return std::min(piece, static_cast<std::size_t>(status.st_size) + 1);
+  const auto size = static_cast<std::uint64_t>(status.st_size);
+  return static_cast<std::size_t>(std::min<std::uint64_t>(piece, (size > from ? size - from : 0) + 1));
 }
 
-}  // namespace
+// Keeps in `edge` the last kCarryEdgeBytes of everything appended to it.
+void keepEdge(std::string& edge, std::string_view bytes) {
+  if (bytes.size() >= kCarryEdgeBytes) {
+    edge.assign(bytes.substr(bytes.size() - kCarryEdgeBytes));
+    return;
+  }
+  edge += bytes;
+  if (edge.size() > kCarryEdgeBytes) edge.erase(0, edge.size() - kCarryEdgeBytes);
+}
 
-Result<std::uint64_t> readTranscriptPieces(const OpenFile& file, const std::function<void(std::string_view)>& piece,
-                                           std::size_t pieceBytes) {
-  if (lseek(file.fd(), 0, SEEK_SET) < 0) return Failure{describeOsError(errno)};
+// The reading both callers share: from `from` to the current end, the `carried` bytes first,
+// complete lines handed out as they fill the buffer. What follows the last line feed is handed
+// out too, or, with `keepTail`, left in `carried`. `edge`, when given, follows the bytes read.
+Result<std::uint64_t> readPieces(int fd, std::uint64_t from, std::string& carried, bool keepTail, std::string* edge,
+                                 const std::function<void(std::string_view)>& piece, std::size_t pieceBytes) {
+  if (lseek(fd, static_cast<off_t>(from), SEEK_SET) < 0) return Failure{describeOsError(errno)};
 
   // Left uninitialised: every byte handed out was read first.
-  std::size_t capacity = firstBufferBytes(file.fd(), pieceBytes);
+  std::size_t capacity = std::max(firstBufferBytes(fd, from, pieceBytes), carried.size() + 1);
   auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
-  std::size_t filled = 0;
+  std::memcpy(buffer.get(), carried.data(), carried.size());
+  std::size_t filled = carried.size();
   std::uint64_t total = 0;
   for (;;) {
-    const ssize_t got = read(file.fd(), buffer.get() + filled, capacity - filled);
+    const ssize_t got = read(fd, buffer.get() + filled, capacity - filled);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return Failure{describeOsError(errno)};
     if (got == 0) break;
+    if (edge != nullptr) keepEdge(*edge, std::string_view(buffer.get() + filled, static_cast<std::size_t>(got)));
     filled += static_cast<std::size_t>(got);
     total += static_cast<std::uint64_t>(got);
     if (filled < capacity) continue;
@@ -65,8 +79,31 @@ Result<std::uint64_t> readTranscriptPieces(const OpenFile& file, const std::func
     std::memmove(buffer.get(), buffer.get() + cut, filled - cut);
     filled -= cut;
   }
-  handOut(std::string_view(buffer.get(), filled), piece);
+  const std::string_view rest(buffer.get(), filled);
+  if (!keepTail) {
+    handOut(rest, piece);
+    carried.clear();
+    return total;
+  }
+  const std::size_t cut = rest.rfind('\n') + 1;  // 0 without a line feed
+  handOut(rest.substr(0, cut), piece);
+  carried.assign(rest.substr(cut));
   return total;
+}
+
+}  // namespace
+
+Result<std::uint64_t> readTranscriptPieces(const OpenFile& file, const std::function<void(std::string_view)>& piece,
+                                           std::size_t pieceBytes) {
+  std::string nothing;
+  return readPieces(file.fd(), 0, nothing, false, nullptr, piece, pieceBytes);
+}
+
+Result<std::uint64_t> readAppendedLines(const OpenFile& file, LineCarry& carry,
+                                        const std::function<void(std::string_view)>& piece, std::size_t pieceBytes) {
+  Result<std::uint64_t> read = readPieces(file.fd(), carry.offset, carry.partial, true, &carry.edge, piece, pieceBytes);
+  if (read.ok()) carry.offset += read.value();
+  return read;
 }
 
 }  // namespace tallywise
