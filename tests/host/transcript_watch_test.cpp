@@ -80,7 +80,7 @@ class TranscriptWatch : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(root());
     Result<std::unique_ptr<TreeWatch>> opened =
-        watchTranscripts(root().string(), [this](TranscriptChange change) { changes.add(std::move(change)); });
+        watchTranscripts(root().string(), {[this](TranscriptChange change) { changes.add(std::move(change)); }});
     ASSERT_TRUE(opened.ok()) << opened.error();
     watch = std::move(opened).value();
   }
@@ -173,6 +173,57 @@ TEST_F(TranscriptWatch, RecoversChangesLostWhenTheSystemQueueOverflows) {
   EXPECT_EQ(paths.size(), files);
 }
 
+// Regression guard: folders renamed in a storm, whose notifications the watcher's thread gets
+// long after the folders moved on (and, past the queue's length, never), must stay watched
+// under their final names.
+TEST_F(TranscriptWatch, KeepsWatchingFoldersRenamedInAStorm) {
+  std::size_t queueLength = 16384;
+  std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> queueLength;
+  for (const bool overflow : {false, true}) {
+    const std::string tag = overflow ? "o" : "n";
+    const fs::path first = home.write(".claude/projects/" + tag + "0/s/a.jsonl", "{}\n");
+    ASSERT_TRUE(changes.waitFor(first, 3));
+    changes.hold();
+    if (overflow) {
+      // The queue is full before the renames: their notifications are lost.
+      fs::create_directories(root() / "flood");
+      for (std::size_t i = 0; i < queueLength / 2 + 100; ++i) append(root() / "flood" / (std::to_string(i) += ".jsonl"), "{}\n");
+    }
+    constexpr int kRenames = 2000;
+    for (int i = 0; i < kRenames; ++i) {
+      fs::rename(root() / (tag + std::to_string(i)), root() / (tag + std::to_string(i + 1)));
+    }
+    changes.release();
+    const fs::path moved = root() / (tag + std::to_string(kRenames)) / "s" / "a.jsonl";
+    append(moved, "{}\n");
+    EXPECT_TRUE(changes.waitFor(moved, 6)) << (overflow ? "after an overflow" : "after a storm");
+  }
+}
+
+TEST_F(TranscriptWatch, SaysWhichTranscriptsAreGone) {
+  std::vector<std::string> gone;
+  std::mutex goneMutex;
+  Result<std::unique_ptr<TreeWatch>> opened = watchTranscripts(
+      root().string(), {.changed = [](TranscriptChange) {},
+                        .removed = [&](const std::string& path) {
+                          const std::lock_guard lock(goneMutex);
+                          gone.push_back(path);
+                        }});
+  ASSERT_TRUE(opened.ok()) << opened.error();
+  const fs::path deleted = home.write(".claude/projects/g/deleted.jsonl", "{}\n");
+  const fs::path carried = home.write(".claude/projects/g/sub/carried.jsonl", "{}\n");
+  home.write(".claude/projects/g/never-a-transcript.txt", "x\n");
+  ASSERT_TRUE(changes.waitFor(carried, 3));
+  pathsAfterMarker();  // both files seen by the second watcher too
+  fs::remove(deleted);
+  fs::remove(root() / "g" / "never-a-transcript.txt");
+  fs::rename(root() / "g" / "sub", home.dir() / "elsewhere");
+  pathsAfterMarker();
+  const std::lock_guard lock(goneMutex);
+  std::sort(gone.begin(), gone.end());
+  EXPECT_EQ(gone, (std::vector<std::string>{deleted.string(), carried.string()}));
+}
+
 // Regression guard: a folder the system refuses to watch (the per-user watch limit,
 // fs.inotify.max_user_watches) must not go quiet. Runs only under a limit of two watches, which
 // the host_watch_limit case sets in a user namespace of its own.
@@ -186,7 +237,7 @@ TEST(TranscriptWatchLimit, LooksOverFoldersItCouldNotWatch) {
                                           home.write(".claude/projects/p3/s.jsonl", "")};
   Changes changes;
   Result<std::unique_ptr<TreeWatch>> opened =
-      watchTranscripts(home.projects().string(), [&](TranscriptChange change) { changes.add(std::move(change)); });
+      watchTranscripts(home.projects().string(), {[&](TranscriptChange change) { changes.add(std::move(change)); }});
   ASSERT_TRUE(opened.ok()) << opened.error();
   // The root and one project folder take the two watches; two project folders go unwatched.
   for (const fs::path& session : sessions) append(session, "{}\n");
@@ -199,7 +250,7 @@ TEST(TranscriptWatchOpen, WaitsForARootThatAppearsLater) {
   TempHome home;
   Changes changes;
   Result<std::unique_ptr<TreeWatch>> opened =
-      watchTranscripts(home.projects().string(), [&](TranscriptChange change) { changes.add(std::move(change)); });
+      watchTranscripts(home.projects().string(), {[&](TranscriptChange change) { changes.add(std::move(change)); }});
   ASSERT_TRUE(opened.ok()) << opened.error();
   // Claude Code's first run makes ~/.claude, then projects, then the project and its transcript.
   const fs::path first = home.write(".claude/projects/p/s.jsonl", "{}\n");
@@ -211,7 +262,7 @@ TEST(TranscriptWatchOpen, WaitsForARootThatAppearsLater) {
 TEST(TranscriptWatchOpen, FailsWhenTheRootIsNoFolder) {
   TempHome home;
   home.write(".claude/projects", "a file where the folder should be\n");
-  const Result<std::unique_ptr<TreeWatch>> opened = watchTranscripts(home.projects().string(), [](TranscriptChange) {});
+  const Result<std::unique_ptr<TreeWatch>> opened = watchTranscripts(home.projects().string(), {[](TranscriptChange) {}});
   EXPECT_FALSE(opened.ok());
 }
 

@@ -7,6 +7,7 @@
 #include "dispatch.h"
 #include "projects_root.h"
 #include "transcript_watch.h"
+#include "utf8.h"
 #include "worker.h"
 
 namespace tallywise {
@@ -18,10 +19,11 @@ Command watchCommand(EmitEvent emit) {
     // Walking a large tree to watch it takes time the main thread does not have.
     runOnWorker([watchers, emit, reply = std::move(reply)]() mutable {
       auto opened = std::make_shared<Result<std::unique_ptr<TreeWatch>>>(
-          watchTranscripts(projectsRoot(), [emit](TranscriptChange change) {
-            Json payload{{"path", std::move(change.path)}, {"size", change.size}};
-            dispatch([emit, payload = std::move(payload)] { emit("transcript-changed", payload); });
-          }));
+          watchTranscripts(projectsRoot(), {.changed = [emit](TranscriptChange change) {
+                             // Spelt as a TranscriptInfo spells it.
+                             Json payload{{"path", decodeUtf8Lossy(std::move(change.path))}, {"size", change.size}};
+                             dispatch([emit, payload = std::move(payload)] { emit("transcript-changed", payload); });
+                           }}));
       dispatch([watchers, opened, reply = std::move(reply)] {
         if (!opened->ok()) return reply(Failure{"the transcripts cannot be watched: " + opened->error()});
         watchers->push_back(std::move(*opened).value());

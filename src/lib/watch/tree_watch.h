@@ -20,14 +20,17 @@ inline constexpr std::chrono::milliseconds kUnwatchedRetry{1000};
 struct TreeWatchListener {
   // The system reported that the file at `path` was written, closed after writing, created,
   // moved in or had its attributes changed. `path` is the root joined with "/" and the path
-  // below it, as the file system spells it (bytes, not necessarily UTF-8). Reads of a file,
-  // its deletion and moves out are not reported.
+  // below it, as the file system spells it (bytes, not necessarily UTF-8). Reads of a file
+  // are not reported, and deletions and moves out only to `removed`.
   std::function<void(const std::string& path)> changed;
   // The file at `path` may have changed without a report: it lies in a folder that appeared
   // after the start (it may have been written before its folder was watched), notifications
   // were lost (the system's queue overflowed), or its folder could not be watched and is
   // being looked over again.
   std::function<void(const std::string& path)> mayHaveChanged;
+  // The file or folder at `path` was deleted or moved away (`folder` tells which); for a folder,
+  // what lay below it went with it.
+  std::function<void(const std::string& path, bool folder)> removed;
 };
 
 class TreeWatch {

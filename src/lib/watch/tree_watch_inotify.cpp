@@ -27,8 +27,9 @@ namespace {
 // writing, creations, moves in, attribute changes. Reads and closes after reading are left
 // out, so the host's own reads never echo back as changes.
 constexpr std::uint32_t kFileChanges = IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_MOVED_TO | IN_ATTRIB;
-// Moves out are watched only to forget the watches of a folder that leaves.
-constexpr std::uint32_t kWatchMask = kFileChanges | IN_MOVED_FROM | IN_ONLYDIR | IN_EXCL_UNLINK;
+// Deletions and moves out, so that nothing is kept of what is gone.
+constexpr std::uint32_t kRemovals = IN_DELETE | IN_MOVED_FROM;
+constexpr std::uint32_t kWatchMask = kFileChanges | kRemovals | IN_ONLYDIR | IN_EXCL_UNLINK;
 // The deepest level at which links to folders are followed: the root (0) and the project
 // folders in it (1), as the transcript listing follows them.
 constexpr int kLinkFollowDepth = 1;
@@ -38,7 +39,15 @@ constexpr std::size_t kEventBufferBytes = 64 * 1024;
 struct Folder {
   std::string path;
   int depth = 0;  // 0 for the root
+  dev_t device = 0;
+  ino_t inode = 0;
 };
+
+// Whether `path` names the folder (device, inode).
+bool names(const std::string& path, dev_t device, ino_t inode) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && status.st_dev == device && status.st_ino == inode;
+}
 
 struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
@@ -91,9 +100,17 @@ struct TreeWatch::Impl {
       unwatched.insert_or_assign(path, depth);
     } else {
       unwatched.erase(path);
-      const auto [known, added] = folders.try_emplace(wd, Folder{path, depth});
-      // The same folder reached under another path (a link or a loop) keeps its first path.
-      if (!added && known->second.path != path) return 0;
+      struct stat status {};
+      if (stat(path.c_str(), &status) != 0) status = {};
+      const auto [known, added] = folders.try_emplace(wd, Folder{path, depth, status.st_dev, status.st_ino});
+      if (!added && known->second.path != path) {
+        // The same folder reached under another path: a second name (a link or a loop) keeps
+        // the first, but a folder whose move went unreported (lost notifications) takes its
+        // new path, below it included.
+        if (names(known->second.path, known->second.device, known->second.inode)) return 0;
+        forget(known->second.path);
+        return watchTree(path, depth, announce);
+      }
     }
     const std::unique_ptr<DIR, DirCloser> dir(opendir(path.c_str()));
     if (!dir) return 0;
@@ -171,9 +188,14 @@ struct TreeWatch::Impl {
     if (event.mask & IN_ISDIR) {
       if (event.mask & (IN_CREATE | IN_MOVED_TO)) {
         watchTree(path, depth, true);
-      } else if (event.mask & IN_MOVED_FROM) {
+      } else if (event.mask & kRemovals) {
         forget(path);
+        listener.removed(path, true);
       }
+      return;
+    }
+    if (event.mask & kRemovals) {
+      listener.removed(path, false);
       return;
     }
     if (!(event.mask & kFileChanges)) return;
