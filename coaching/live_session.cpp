@@ -25,4 +25,15 @@ LiveSession liveSession(const std::string& path, std::uint64_t size, const Parse
   return session;
 }
 
+LiveSession withLastTurnOnly(const LiveSession& session) {
+  LiveSession shown;
+  shown.path = session.path;
+  shown.project = session.project;
+  shown.isSubagent = session.isSubagent;
+  if (!session.turns.empty()) shown.turns.push_back(session.turns.back());
+  shown.summary = session.summary;
+  shown.lastActivityTs = session.lastActivityTs;
+  return shown;
+}
+
 }  // namespace tallywise

@@ -31,4 +31,8 @@ struct LiveSession {
                                       const ParsedTranscript& parsed, const ModelList& models,
                                       const CoachConfig& config, std::int64_t now);
 
+// The session as the live list carries it to the page: everything but the turns before the
+// last, which the Live Coach never reads.
+[[nodiscard]] LiveSession withLastTurnOnly(const LiveSession& session);
+
 }  // namespace tallywise

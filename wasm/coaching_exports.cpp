@@ -217,21 +217,6 @@ std::int32_t tw_waste_cost_usd(double wastedTokens, const char* models, std::siz
   return wasm::succeed(w.take());
 }
 
-// The LiveSession of the transcript fed so far, for the file at path (UTF-8) that a change
-// reported at `size` bytes, under a model list and a CoachConfig.
-TW_EXPORT("tw_transcript_live_session")
-std::int32_t tw_transcript_live_session(const wasm::TranscriptFeed* feed, double now, double size,
-                                        const char* path, std::size_t pathSize,
-                                        const char* models, std::size_t modelsSize,
-                                        const char* config, std::size_t configSize) {
-  Result<wasm::Analysis> analysis = wasm::readAnalysis(models, modelsSize, config, configSize);
-  if (!analysis.ok()) return wasm::fail(analysis.error());
-  const auto& [list, thresholds] = analysis.value();
-  return wasm::succeed(toJson(liveSession(std::string(wasm::input(path, pathSize)),
-                                          wholeNumber<std::uint64_t>(size), feed->parsed, list,
-                                          thresholds, wholeNumber<std::int64_t>(now))));
-}
-
 TW_EXPORT("tw_live_report")
 std::int32_t tw_live_report(double now, const char* session, std::size_t sessionSize) {
   Result<LiveSession> live =

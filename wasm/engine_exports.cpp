@@ -1,6 +1,4 @@
-// The engine's exports: transcripts fed in pieces of complete lines, then read back as the
-// parse result, the turns or the session summary; the built-in catalog, the thresholds and the
-// analysis key.
+// The engine's exports: the built-in catalog, the thresholds and the analysis key.
 #include <concepts>
 #include <cstdint>
 #include <type_traits>
@@ -10,8 +8,6 @@
 #include "model_catalog.h"
 #include "record_json.h"
 #include "session_summary.h"
-#include "transcript_parser.h"
-#include "turns.h"
 
 namespace tallywise::wasm {
 
@@ -27,42 +23,6 @@ void visitMembers(R& a, Visit&& visit) {
 }  // namespace tallywise::wasm
 
 using namespace tallywise;
-using wasm::TranscriptFeed;
-
-TW_EXPORT("tw_transcript_open") TranscriptFeed* tw_transcript_open() { return new TranscriptFeed; }
-
-TW_EXPORT("tw_transcript_close") void tw_transcript_close(TranscriptFeed* feed) { delete feed; }
-
-// (data, size) is a run of complete lines: a piece cut just after a line feed, or the end of
-// the text.
-TW_EXPORT("tw_transcript_feed")
-void tw_transcript_feed(TranscriptFeed* feed, const char* data, std::size_t size) {
-  parseTranscriptInto(wasm::input(data, size), feed->parsed);
-}
-
-TW_EXPORT("tw_transcript_parsed") std::int32_t tw_transcript_parsed(const TranscriptFeed* feed) {
-  return wasm::succeed(toJson(feed->parsed));
-}
-
-TW_EXPORT("tw_transcript_turns") std::int32_t tw_transcript_turns(const TranscriptFeed* feed) {
-  return wasm::succeed(toJson(assembleTurns(feed->parsed.events)));
-}
-
-// The inputs are a TranscriptInfo, a model list and a CoachConfig, each as JSON.
-TW_EXPORT("tw_transcript_summary")
-std::int32_t tw_transcript_summary(const TranscriptFeed* feed, const char* info,
-                                   std::size_t infoSize, const char* models,
-                                   std::size_t modelsSize, const char* config,
-                                   std::size_t configSize) {
-  Result<TranscriptInfo> entry =
-      wasm::readInput(info, infoSize, "listing entry", readRecord<TranscriptInfo>);
-  if (!entry.ok()) return wasm::fail(entry.error());
-  Result<wasm::Analysis> analysis = wasm::readAnalysis(models, modelsSize, config, configSize);
-  if (!analysis.ok()) return wasm::fail(analysis.error());
-  return wasm::succeed(toJson(summarizeTranscript(entry.value(), feed->parsed,
-                                                  analysis.value().models, analysis.value().config)));
-}
-
 TW_EXPORT("tw_built_in_models") std::int32_t tw_built_in_models() {
   return wasm::succeed(toJson(builtInCatalog()));
 }

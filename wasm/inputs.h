@@ -9,12 +9,6 @@
 
 namespace tallywise::wasm {
 
-// A transcript the page feeds piece by piece; only its events are kept, so a file of hundreds
-// of megabytes is analysed with memory for its events plus one piece.
-struct TranscriptFeed {
-  ParsedTranscript parsed;
-};
-
 // The model list and thresholds an analysis runs under; as JSON it is the analysis key.
 struct Analysis {
   ModelList models;

@@ -102,7 +102,7 @@ std::int64_t bytesOf(const Json& batch) {
 // replies arrive) until it comes.
 IpcReply run(const CommandTable& table, std::string_view name, const Json& args) {
   std::optional<IpcReply> reply;
-  invokeIpc(table, name, toJsonText(args), true, [&](IpcReply done) { reply = std::move(done); });
+  invokeIpc(table, name, toJsonText(args), [&](IpcReply done) { reply = std::move(done); });
   while (!reply) g_main_context_iteration(nullptr, TRUE);
   return std::move(*reply);
 }
@@ -172,7 +172,7 @@ void summarizeAtOnce(benchmark::State& state, int calls) {
     const gint64 sent = g_get_monotonic_time();
     std::vector<IpcReply> replies;
     for (const std::string& body : args) {
-      invokeIpc(commands, "summarize_transcripts", body, true, [&](IpcReply done) {
+      invokeIpc(commands, "summarize_transcripts", body, [&](IpcReply done) {
         if (replies.empty()) firstReplyMs += static_cast<double>(g_get_monotonic_time() - sent) / 1000.0;
         replies.push_back(std::move(done));
       });

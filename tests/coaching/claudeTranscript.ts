@@ -11,7 +11,7 @@ export const DAY = 24 * 60 * MINUTE;
 export const NOW = Date.UTC(2026, 2, 10, 17);
 
 /** The native tool's history or live report, as JSON text. */
-export function nativeReport(mode: 'history' | 'live', target: string, now: number): string {
+export function nativeReport(mode: 'history' | 'live' | 'live-session', target: string, now: number): string {
   return execFileSync(analyzeTool(), [mode, '--now', String(now), target], { encoding: 'utf8' }).trim();
 }
 

@@ -1,12 +1,12 @@
 // engine.wasm, driven through ui/src/wasm, coaches exactly as the native build does:
 // tallywise-analyze's history and live reports are made again by the wasm calls and compared
 // as JSON text.
-import { existsSync, mkdtempSync, readdirSync, readFileSync, statSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { beforeAll, describe, expect, it } from 'vitest';
-import type { HistoryReport, SessionSummary } from '../../ui/src/records';
+import type { HistoryReport, LiveSession, SessionSummary } from '../../ui/src/records';
 import { Bridge } from '../../ui/src/wasm/bridge';
 import type { Coaching } from '../../ui/src/wasm/coaching';
 import type { Engine } from '../../ui/src/wasm/engine';
@@ -103,12 +103,14 @@ describe('engine.wasm gives the live signals of the native build', () => {
       .reply(last, 150_000, 10_000)
       .writeTo(join(root, 'app', 'livesess.jsonl'));
 
-    // The file as the live tracker holds it after reading it whole.
-    const feed = engine.openTranscript();
-    feed.feed(readFileSync(file, 'utf8'));
-    const session = feed.liveSession(file, statSync(file).size, engine.builtInModels(), engine.coachConfig, NOW);
-    feed.close();
-    expect([session.project, session.summary.sessionId, session.summary.mtimeMs]).toEqual(['app', 'livesess', NOW]);
+    // The file as the host's live list carries it after reading it whole.
+    const session = JSON.parse(nativeReport('live-session', file, NOW)) as LiveSession;
+    expect([session.project, session.summary.sessionId, session.summary.mtimeMs, session.turns.length]).toEqual([
+      'app',
+      'livesess',
+      NOW,
+      1,
+    ]);
     const report = coaching.liveReport(session, NOW);
     expect(report.temperature).toBe('cooling');
     expect(report.nudges).toHaveLength(3);

@@ -1,7 +1,7 @@
 // The page's record shapes (ui/src/records.ts) against records the C++ wrote: every object's
 // keys, in order, are its interface's members, and every value has its member's type. A
 // member added, renamed or moved on either side fails here rather than reaching the views.
-import { mkdtempSync, readFileSync, statSync } from 'node:fs';
+import { mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -74,6 +74,7 @@ describe('the page reads the records the C++ writes', () => {
       .reply(NOW - MINUTE, 150_000, 10_000)
       .writeTo(join(root, 'app', 'live.jsonl'));
     expectShape('LiveReport', JSON.parse(nativeReport('live', live, NOW)));
+    expectShape('LiveSession', JSON.parse(nativeReport('live-session', live, NOW)));
   });
 
   it('in parsed transcripts and their turns', () => {
@@ -100,11 +101,5 @@ describe('the page reads the records the C++ writes', () => {
       NOW,
     );
     expectShape('HistoryFigures', coaching.historyFigures(sessions, scores, engine.coachConfig, NOW));
-
-    const [file] = ownFixtures();
-    const feed = engine.openTranscript();
-    feed.feed(readFileSync(file, 'utf8'));
-    expectShape('LiveSession', feed.liveSession(file, statSync(file).size, engine.builtInModels(), engine.coachConfig, NOW));
-    feed.close();
   });
 });

@@ -11,7 +11,7 @@ import type { HistoryReport, SessionSummary, TranscriptInfo } from '../../ui/src
 import type { Coaching } from '../../ui/src/wasm/coaching';
 import type { Engine } from '../../ui/src/wasm/engine';
 import { engineFromBytes } from '../../ui/src/wasm/loadEngine';
-import { wasmFile } from '../engine/nativeTool';
+import { analyze, wasmFile } from '../engine/nativeTool';
 import { SUBAGENT_HISTORY, writeSubagentHistory } from '../e2e/subagentHistory.mjs';
 import { NOW, nativeReport } from './claudeTranscript';
 
@@ -37,11 +37,15 @@ function listing(root: string, folder = root): TranscriptInfo[] {
   });
 }
 
-/** engine.wasm's coached history of the files' summaries, as the page makes it, against the native one. */
+/**
+ * engine.wasm's coached history of the files' own summaries (the host's, each under its listing
+ * entry), as the page makes it, against the native one.
+ */
 function expectFoldingParity(root: string, nativeText: string): void {
-  const summaries: SessionSummary[] = listing(root).map((entry) =>
-    engine.summarize(readFileSync(entry.path, 'utf8'), entry, engine.builtInModels(), engine.coachConfig),
-  );
+  const summaries: SessionSummary[] = listing(root).map((entry) => {
+    const own = JSON.parse(analyze('summary', [entry.path])[0]) as SessionSummary;
+    return { ...own, project: entry.project, sessionId: entry.sessionId, fileSize: entry.size, mtimeMs: entry.mtimeMs };
+  });
   expect(JSON.stringify(coaching.historyReport(summaries, engine.coachConfig, NOW))).toBe(nativeText);
 }
 

@@ -116,29 +116,6 @@ test('commands answer 200 with the result and 400 with the error text', async ()
   assert.deepEqual(await post('app_version', {}), { status: 200, value: '0.2.3' });
 });
 
-test('a client that accepts raw text gets read_from content as the body', async () => {
-  const path = join(home.path, '.claude', 'projects', 'alpha', 's1.jsonl');
-  const response = await fetch(`${base()}/ipc/read_from`, {
-    method: 'POST',
-    headers: { 'X-Tallywise-Token': token(), 'X-Tallywise-Raw-Text': 'accept' },
-    body: JSON.stringify({ path, offset: 16 }),
-  });
-  assert.equal(response.status, 200);
-  assert.equal(response.headers.get('X-Tallywise-Text-Member'), 'content');
-  assert.deepEqual(JSON.parse(response.headers.get('X-Tallywise-Result')), { nextOffset: 37 });
-  assert.equal(await response.text(), '{"type":"assistant"}\n');
-
-  // At the end of the file the body is empty, which libsoup takes only when nothing is appended.
-  const atEnd = await fetch(`${base()}/ipc/read_from`, {
-    method: 'POST',
-    headers: { 'X-Tallywise-Token': token(), 'X-Tallywise-Raw-Text': 'accept' },
-    body: JSON.stringify({ path, offset: 37 }),
-  });
-  assert.equal(atEnd.status, 200);
-  assert.deepEqual(JSON.parse(atEnd.headers.get('X-Tallywise-Result')), { nextOffset: 37 });
-  assert.equal(await atEnd.text(), '');
-});
-
 test('fetch_url answers with the body of a GET and refuses a missing or non-text url', async () => {
   const page = await post('fetch_url', { url: `${base()}/index.html` });
   assert.equal(page.status, 200);

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -259,7 +260,14 @@ TEST_F(LiveTrackerTest, AlertsACacheAboutToExpire) {
   const std::size_t seen = published.count();
   tracker.changed(main.string());
   (void)published.after(seen);
-  const std::lock_guard lock(alertsMutex);
+  // Alerts follow the publish on the tracker's thread.
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  std::unique_lock lock(alertsMutex);
+  while (alerts.empty() && std::chrono::steady_clock::now() < deadline) {
+    lock.unlock();
+    std::this_thread::sleep_for(10ms);
+    lock.lock();
+  }
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_EQ(alerts[0].title, "Cache expires in 1 minute \u2014 app");
 }

@@ -37,9 +37,9 @@ inline CommandResult runTranscriptCommand(std::string_view name, const Json& arg
 inline IpcReply transcriptCommandReply(std::string_view name, const Json& args) {
   const CommandTable table = transcriptCommandTable();
   std::optional<IpcReply> outcome;
-  invokeIpc(table, name, toJsonText(args), true, [&](IpcReply reply) { outcome = std::move(reply); });
+  invokeIpc(table, name, toJsonText(args), [&](IpcReply reply) { outcome = std::move(reply); });
   runMainLoopUntil([&] { return outcome.has_value(); });
-  return outcome.value_or(IpcReply{500, "application/json", "\"no reply\"", {}});
+  return outcome.value_or(IpcReply{500, "application/json", "\"no reply\""});
 }
 
 }  // namespace tallywise::testing

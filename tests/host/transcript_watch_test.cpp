@@ -58,6 +58,18 @@ class Changes {
     return paths;
   }
 
+  void removed(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    gone_.push_back(path);
+  }
+
+  std::vector<std::string> gone() {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> sorted = gone_;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+  }
+
   std::size_t count(const fs::path& path) {
     std::lock_guard lock(mutex_);
     return std::count_if(seen_.begin(), seen_.end(), [&](const TranscriptChange& change) { return change.path == path.string(); });
@@ -69,6 +81,7 @@ class Changes {
   std::condition_variable released_;
   bool held_ = false;
   std::vector<TranscriptChange> seen_;
+  std::vector<std::string> gone_;
 };
 
 void append(const fs::path& path, std::string_view bytes) {
@@ -80,7 +93,8 @@ class TranscriptWatch : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(root());
     Result<std::unique_ptr<TreeWatch>> opened =
-        watchTranscripts(root().string(), {[this](TranscriptChange change) { changes.add(std::move(change)); }});
+        watchTranscripts(root().string(), {.changed = [this](TranscriptChange change) { changes.add(std::move(change)); },
+                                           .removed = [this](const std::string& path) { changes.removed(path); }});
     ASSERT_TRUE(opened.ok()) << opened.error();
     watch = std::move(opened).value();
   }
@@ -201,27 +215,16 @@ TEST_F(TranscriptWatch, KeepsWatchingFoldersRenamedInAStorm) {
 }
 
 TEST_F(TranscriptWatch, SaysWhichTranscriptsAreGone) {
-  std::vector<std::string> gone;
-  std::mutex goneMutex;
-  Result<std::unique_ptr<TreeWatch>> opened = watchTranscripts(
-      root().string(), {.changed = [](TranscriptChange) {},
-                        .removed = [&](const std::string& path) {
-                          const std::lock_guard lock(goneMutex);
-                          gone.push_back(path);
-                        }});
-  ASSERT_TRUE(opened.ok()) << opened.error();
   const fs::path deleted = home.write(".claude/projects/g/deleted.jsonl", "{}\n");
   const fs::path carried = home.write(".claude/projects/g/sub/carried.jsonl", "{}\n");
   home.write(".claude/projects/g/never-a-transcript.txt", "x\n");
   ASSERT_TRUE(changes.waitFor(carried, 3));
-  pathsAfterMarker();  // both files seen by the second watcher too
+  pathsAfterMarker();
   fs::remove(deleted);
   fs::remove(root() / "g" / "never-a-transcript.txt");
   fs::rename(root() / "g" / "sub", home.dir() / "elsewhere");
-  pathsAfterMarker();
-  const std::lock_guard lock(goneMutex);
-  std::sort(gone.begin(), gone.end());
-  EXPECT_EQ(gone, (std::vector<std::string>{deleted.string(), carried.string()}));
+  pathsAfterMarker();  // the removals come before the marker's change
+  EXPECT_EQ(changes.gone(), (std::vector<std::string>{deleted.string(), carried.string()}));
 }
 
 // Regression guard: a folder the system refuses to watch (the per-user watch limit,

@@ -32,8 +32,8 @@ TEST(StartWatch, EachCallAddsAWatcherWhoseEventsArriveOnTheMainThread) {
   fs::create_directories(home.projects() / "p1");
   std::vector<Broadcasted> events;
   CommandTable table;
-  table.add(watchCommand([&events](std::string_view event, const Json& payload) {
-    events.push_back({std::string(event), payload, std::this_thread::get_id()});
+  table.add(watchCommand([&events](std::string_view event, std::string_view payload) {
+    events.push_back({std::string(event), Json::parse(payload), std::this_thread::get_id()});
   }));
 
   for (int call = 0; call < 2; ++call) {
@@ -68,8 +68,8 @@ TEST(StartWatch, WaitsForAMissingRootAndSaysWhyWhenItCannotWatch) {
   TempHome home;
   std::vector<Broadcasted> events;
   CommandTable table;
-  table.add(watchCommand([&events](std::string_view event, const Json& payload) {
-    events.push_back({std::string(event), payload, std::this_thread::get_id()});
+  table.add(watchCommand([&events](std::string_view event, std::string_view payload) {
+    events.push_back({std::string(event), Json::parse(payload), std::this_thread::get_id()});
   }));
   const auto start = [&] {
     std::optional<CommandResult> reply;

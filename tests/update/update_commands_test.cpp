@@ -27,8 +27,8 @@ class UpdateCommandsTest : public ::testing::Test {
 
   void SetUp() override {
     for (Command& command : updateCommands({server.url("/latest.json"), key.publicKey(), true, root},
-                                           [this](std::string_view event, const Json& payload) {
-                                             events.emplace_back(event, payload);
+                                           [this](std::string_view event, std::string_view payload) {
+                                             events.emplace_back(event, Json::parse(payload));
                                            })) {
       commands.add(std::move(command));
     }

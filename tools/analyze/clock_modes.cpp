@@ -40,13 +40,25 @@ ClockModeOutput history(std::int64_t now, const std::string& root) {
   return output;
 }
 
-// The file as the live tracker would publish it after reading it whole, and its signals.
-ClockModeOutput live(std::int64_t now, const std::string& file) {
+// The file as the live tracker holds it after reading it whole.
+Result<LiveSession> followedWhole(std::int64_t now, const std::string& file) {
   Result<TranscriptFile> transcript = readTranscriptFile(file);
-  if (!transcript.ok()) return failed(transcript.error());
-  const LiveSession session = liveSession(file, transcript.value().info.size, transcript.value().parsed,
-                                          builtInCatalog(), CoachConfig{}, now);
-  return {toJson(liveReport(session, now)), {}};
+  if (!transcript.ok()) return Failure{transcript.error()};
+  return liveSession(file, transcript.value().info.size, transcript.value().parsed, builtInCatalog(), CoachConfig{}, now);
+}
+
+// Its signals.
+ClockModeOutput live(std::int64_t now, const std::string& file) {
+  const Result<LiveSession> session = followedWhole(now, file);
+  if (!session.ok()) return failed(session.error());
+  return {toJson(liveReport(session.value(), now)), {}};
+}
+
+// The session as the live list carries it to the page.
+ClockModeOutput liveListed(std::int64_t now, const std::string& file) {
+  const Result<LiveSession> session = followedWhole(now, file);
+  if (!session.ok()) return failed(session.error());
+  return {toJson(withLastTurnOnly(session.value())), {}};
 }
 
 struct ClockMode {
@@ -55,7 +67,7 @@ struct ClockMode {
   ClockModeOutput (*run)(std::int64_t now, const std::string& target);
 };
 
-constexpr ClockMode kClockModes[] = {{"history", "ROOT", history}, {"live", "FILE", live}};
+constexpr ClockMode kClockModes[] = {{"history", "ROOT", history}, {"live", "FILE", live}, {"live-session", "FILE", liveListed}};
 
 }  // namespace
 

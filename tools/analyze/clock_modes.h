@@ -2,6 +2,7 @@
 //
 //   tallywise-analyze history --now MS ROOT   the coached history of a projects root
 //   tallywise-analyze live --now MS FILE      the live signals of one transcript
+//   tallywise-analyze live-session --now MS FILE   the transcript as the live list carries it
 #pragma once
 
 #include <optional>

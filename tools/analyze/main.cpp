@@ -5,7 +5,8 @@
 //                                       folded into their sessions' (session_fold.h)
 //   tallywise-analyze turns FILE        the Turn list as one JSON array
 //   tallywise-analyze events FILE       the ParsedTranscript
-//   tallywise-analyze history --now MS ROOT, live --now MS FILE: see clock_modes.h
+//   tallywise-analyze history --now MS ROOT, live --now MS FILE, live-session --now MS FILE:
+//                                       see clock_modes.h
 //
 // Summaries use the built-in catalog and the fixed coaching thresholds, and are computed as the
 // app's native analysis computes them: each file read where it lies, the files over all cores.
@@ -93,7 +94,7 @@ int run(std::span<char*> args) {
   if (args.empty()) {
     return fail(
         "usage: tallywise-analyze summary FILE... | turns FILE | events FILE | "
-        "history --now MS ROOT | live --now MS FILE");
+        "history --now MS ROOT | live --now MS FILE | live-session --now MS FILE");
   }
   const std::string_view name = args[0];
   if (isClockMode(name)) {

@@ -20,6 +20,7 @@ namespace tallywise {
 namespace {
 
 constexpr char kTokenHeader[] = "X-Tallywise-Token";
+constexpr guint kKeepAliveSeconds = 15;
 
 void respond(SoupServerMessage* message, int status, const char* mime, std::string_view body) {
   soup_server_message_set_status(message, static_cast<guint>(status), nullptr);
@@ -33,11 +34,10 @@ void respondJson(SoupServerMessage* message, int status, const Json& value) {
 // Sends `reply`, taking over its body without a copy.
 void respondIpc(SoupServerMessage* message, IpcReply reply) {
   SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
-  for (const auto& [name, value] : reply.headers) soup_message_headers_replace(headers, name.c_str(), value.c_str());
   soup_server_message_set_status(message, static_cast<guint>(reply.status), nullptr);
   soup_message_headers_set_content_type(headers, reply.contentType.c_str(), nullptr);
-  // libsoup refuses an empty piece with a critical warning; an empty body (read_from's raw
-  // content at the end of a file) is simply a body with nothing appended.
+  // libsoup refuses an empty piece with a critical warning; an empty body is simply one with
+  // nothing appended.
   if (reply.body.empty()) return;
   GBytes* bytes = bytesOwning(std::move(reply.body));
   soup_message_body_append_bytes(soup_server_message_get_response_body(message), bytes);
@@ -100,8 +100,10 @@ struct DevServer::Impl {
   std::string token;
   std::string pageUrl;
   std::vector<SoupServerMessage*> streams;  // open event streams, each holding a reference
+  guint keepAlive = 0;                      // the keep-alive timer, once a stream opened
 
   ~Impl() {
+    if (keepAlive != 0) g_source_remove(keepAlive);
     for (SoupServerMessage* stream : streams) g_object_unref(stream);
     if (server != nullptr) {
       soup_server_disconnect(server);
@@ -142,8 +144,7 @@ struct DevServer::Impl {
     // The reply may come later (work off the main thread): hold the request open until then.
     g_object_ref(message);
     soup_server_message_pause(message);
-    const char* raw = soup_message_headers_get_one(soup_server_message_get_request_headers(message), kRawTextHeader);
-    invokeIpc(*commands, name, text, g_strcmp0(raw, kRawTextAccepted) == 0, [message](IpcReply reply) {
+    invokeIpc(*commands, name, text, [message](IpcReply reply) {
       respondIpc(message, std::move(reply));
       soup_server_message_unpause(message);
       g_object_unref(message);
@@ -156,9 +157,14 @@ struct DevServer::Impl {
     soup_message_headers_replace(headers, "Content-Type", "text/event-stream");
     soup_message_headers_replace(headers, "Cache-Control", "no-store");
     soup_server_message_set_status(message, 200, nullptr);
+    // A stream waits for events, not for its client: no idle limit. Its chunks are freed once
+    // written, or a long-lived stream would hold every event it ever sent.
+    if (GSocket* socket = soup_server_message_get_socket(message)) g_socket_set_timeout(socket, 0);
+    soup_message_body_set_accumulate(soup_server_message_get_response_body(message), FALSE);
     // A comment line, so the client sees the stream open before the first event.
     static constexpr char kOpened[] = ": connected\n\n";
     soup_message_body_append(soup_server_message_get_response_body(message), SOUP_MEMORY_STATIC, kOpened, sizeof kOpened - 1);
+    if (keepAlive == 0) keepAlive = g_timeout_add_seconds(kKeepAliveSeconds, sendKeepAlive, this);
     g_object_ref(message);
     streams.push_back(message);
     g_signal_connect(message, "finished", G_CALLBACK(+[](SoupServerMessage* ended, gpointer data) {
@@ -171,8 +177,25 @@ struct DevServer::Impl {
                      this);
   }
 
-  void broadcast(std::string_view event, const Json& payload) {
-    const std::string frame = "event: " + std::string(event) + "\ndata: " + toJsonText(payload) + "\n\n";
+  // A comment on every stream: a client that left is found by the failed write, which ends
+  // its stream, since without an idle limit nothing else would.
+  static gboolean sendKeepAlive(gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    static constexpr char kComment[] = ": keep-alive\n\n";
+    for (SoupServerMessage* stream : self->streams) {
+      soup_message_body_append(soup_server_message_get_response_body(stream), SOUP_MEMORY_STATIC, kComment,
+                               sizeof kComment - 1);
+      soup_server_message_unpause(stream);
+    }
+    return G_SOURCE_CONTINUE;
+  }
+
+  void broadcast(std::string_view event, std::string_view payloadJson) {
+    std::string frame = "event: ";
+    frame += event;
+    frame += "\ndata: ";
+    frame += payloadJson;
+    frame += "\n\n";
     for (SoupServerMessage* stream : streams) {
       soup_message_body_append(soup_server_message_get_response_body(stream), SOUP_MEMORY_COPY, frame.data(), frame.size());
       soup_server_message_unpause(stream);
@@ -223,6 +246,6 @@ Result<std::unique_ptr<DevServer>> DevServer::start(const CommandTable& commands
 
 const std::string& DevServer::pageUrl() const { return impl_->pageUrl; }
 
-void DevServer::broadcast(std::string_view event, const Json& payload) { impl_->broadcast(event, payload); }
+void DevServer::broadcast(std::string_view event, std::string_view payloadJson) { impl_->broadcast(event, payloadJson); }
 
 }  // namespace tallywise

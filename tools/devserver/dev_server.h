@@ -35,7 +35,7 @@ class DevServer {
   const std::string& pageUrl() const;
 
   // Sends `event` with `payload` to every connected event stream. Main thread only.
-  void broadcast(std::string_view event, const Json& payload);
+  void broadcast(std::string_view event, std::string_view payloadJson);
 
  private:
   struct Impl;

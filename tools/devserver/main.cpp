@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     g_main_loop_quit(static_cast<GMainLoop*>(data));
     return G_SOURCE_REMOVE;
   };
-  CommandTable commands = hostCommands(std::move(options->update), [&server](std::string_view event, const Json& payload) {
+  CommandTable commands = hostCommands(std::move(options->update), [&server](std::string_view event, std::string_view payload) {
     server->broadcast(event, payload);
   });
   commands.add(syncCommand("process_restart", {}, [loop, quit](const Json&) -> CommandResult {
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
   g_unix_signal_add(SIGINT, quit, loop);
   g_unix_signal_add(SIGTERM, quit, loop);
   g_unix_signal_add(SIGUSR1, +[](gpointer data) -> gboolean {
-    static_cast<DevServer*>(data)->broadcast("check-updates", nullptr);
+    static_cast<DevServer*>(data)->broadcast("check-updates", "null");
     return G_SOURCE_CONTINUE;
   }, server.get());
   g_main_loop_run(loop);

@@ -20,11 +20,6 @@ export type Unsubscribe = () => void;
 
 const APP_SCHEME = 'tallywise:';
 const TOKEN_HEADER = 'X-Tallywise-Token';
-const RAW_TEXT_HEADER = 'X-Tallywise-Raw-Text';
-const TEXT_MEMBER_HEADER = 'X-Tallywise-Text-Member';
-const RESULT_HEADER = 'X-Tallywise-Result';
-
-const utf8 = new TextDecoder('utf-8', { ignoreBOM: true });
 
 function inApp(): boolean {
   return window.location.protocol === APP_SCHEME;
@@ -53,12 +48,10 @@ function describe(error: unknown): string {
  * The result type is the caller's claim: the host's reply is not checked against it.
  */
 export async function invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
-  const headers: Record<string, string> = { 'Content-Type': 'application/json', [RAW_TEXT_HEADER]: 'accept' };
+  const headers: Record<string, string> = { 'Content-Type': 'application/json' };
   if (!inApp()) headers[TOKEN_HEADER] = devToken();
   let status: number;
   let text: string;
-  let textMember: string | null;
-  let rest: string | null;
   try {
     const response = await fetch(`/ipc/${encodeURIComponent(command)}`, {
       method: 'POST',
@@ -66,18 +59,13 @@ export async function invoke<T>(command: string, args: Record<string, unknown> =
       body: JSON.stringify(args),
     });
     status = response.status;
-    textMember = response.headers.get(TEXT_MEMBER_HEADER);
-    rest = response.headers.get(RESULT_HEADER);
-    // Not response.text(): it drops a leading byte-order mark, which read_from's content keeps.
-    text = utf8.decode(await response.arrayBuffer());
+    text = await response.text();
   } catch (error) {
     throw `could not reach the host: ${describe(error)}`;
   }
   let value: unknown;
   try {
-    // A result dominated by one large text (read_from's content) arrives with that text as the
-    // raw body and the rest of the result in a header, so it is never escaped into JSON.
-    value = status === 200 && textMember !== null ? { ...JSON.parse(rest ?? '{}'), [textMember]: text } : JSON.parse(text);
+    value = JSON.parse(text);
   } catch {
     throw `the host's reply to ${command} is not JSON (status ${status})`;
   }

@@ -8,6 +8,7 @@ import { failureText } from './frame/failureText';
 import { createFrameModel } from './frame/frameModel';
 import { createAnalysisCache } from './history/analysisCache';
 import { createTranscriptBackend } from './history/transcriptBackend';
+import { createLiveHost } from './live/liveHost';
 import { fetchUrl, invoke } from './host';
 import { modelListUrl } from './settings/modelListUrl';
 import type { ViewKey } from './frame/tabs';
@@ -34,6 +35,7 @@ function boot(): void {
       const model = createFrameModel({
         initialView: chosenView.value,
         backend: createTranscriptBackend(),
+        live: createLiveHost(),
         cache,
         engine: loaded.engine,
         coaching: loaded.coaching,

@@ -21,12 +21,6 @@ export interface TranscriptInfo {
   mtimeMs: number;
 }
 
-/** The text of a transcript from an offset to its end, and the offset after it (in bytes). */
-export interface ReadChunk {
-  content: string;
-  nextOffset: number;
-}
-
 /** The rates a model bills a whole call at once its prompt is over `thresholdTokens`. */
 export interface LongContextRates {
   thresholdTokens: number;

@@ -34,19 +34,28 @@ int runApp(int argc, char** argv) {
   // the page would otherwise wait for it.
   CommandTable commands = hostCommands(
       builtInUpdateSettings(program),
-      [&shell](std::string_view event, const Json& payload) { shell->broadcast(event, payload); },
+      [&shell](std::string_view event, std::string_view payload) { shell->broadcast(event, payload); },
+      [&shell](const LiveAlert& alert) {
+        // One per kind and session: a newer one of the two replaces the older.
+        const char* kind = alert.kind == LiveAlertKind::cacheExpiring ? "cache:" : "context:";
+        shell->notify(kind + alert.path, alert.title, alert.body);
+      },
       EarlyListing::start());
 
   // Closing hides the window while a tray icon can bring it back: the page stays loaded and
   // keeps following live sessions. Without one, closing ends the app, as Exit does.
   std::unique_ptr<Tray> tray;
-  Result<std::unique_ptr<Shell>> opened = Shell::open({&commands, [&shell, &tray] {
-                                                         if (tray != nullptr && tray->shown()) {
-                                                           shell->hideMain();
-                                                         } else {
-                                                           shell->quit();
-                                                         }
-                                                       }});
+  Result<std::unique_ptr<Shell>> opened =
+      Shell::open({.commands = &commands,
+                   .onCloseRequest =
+                       [&shell, &tray] {
+                         if (tray != nullptr && tray->shown()) {
+                           shell->hideMain();
+                         } else {
+                           shell->quit();
+                         }
+                       },
+                   .onNotificationClicked = [&shell] { shell->broadcast("show-view", "\"live\""); }});
   if (!opened.ok()) return fatal(opened.error());
   shell = std::move(opened).value();
   if (shell == nullptr) return 0;  // the running instance presents its window
@@ -62,7 +71,7 @@ int runApp(int argc, char** argv) {
               shell->showMain();
               shell->focusMain();
             } else if (id == "check_updates") {
-              shell->broadcast("check-updates", nullptr);
+              shell->broadcast("check-updates", "null");
             }
           },
       .onLeftClick = [&shell] { toggle(*shell); },

@@ -29,27 +29,25 @@ std::optional<std::string> checkArgument(std::string_view command, const ArgSpec
     case ArgKind::record:
       if (!found->is_object()) return prefix + "must be an object";
       break;
+    case ArgKind::flag:
+      if (!found->is_boolean()) return prefix + "must be true or false";
+      break;
   }
   return std::nullopt;
 }
 
 }  // namespace
 
-Command syncCommand(std::string name, std::vector<ArgSpec> args, std::function<CommandResult(const Json& args)> run,
-                    std::string textMember) {
+Command syncCommand(std::string name, std::vector<ArgSpec> args, std::function<CommandResult(const Json& args)> run) {
   return Command{std::move(name), std::move(args),
-                 [run = std::move(run)](const Json& checked, Reply reply) { reply(run(checked)); },
-                 std::move(textMember)};
+                 [run = std::move(run)](const Json& checked, Reply reply) { reply(run(checked)); }};
 }
 
-Command workerCommand(std::string name, std::vector<ArgSpec> args, std::function<CommandResult(const Json& args)> run,
-                      std::string textMember) {
+Command workerCommand(std::string name, std::vector<ArgSpec> args, std::function<CommandResult(const Json& args)> run) {
   auto shared = std::make_shared<const std::function<CommandResult(const Json&)>>(std::move(run));
-  return Command{std::move(name), std::move(args),
-                 [shared](const Json& checked, Reply reply) {
+  return Command{std::move(name), std::move(args), [shared](const Json& checked, Reply reply) {
                    onWorker<Json>([shared, args = checked] { return (*shared)(args); }, std::move(reply));
-                 },
-                 std::move(textMember)};
+                 }};
 }
 
 Command jsonTextCommand(std::string name, std::vector<ArgSpec> args, std::function<Result<std::string>(const Json& args)> run) {
@@ -76,11 +74,6 @@ void CommandTable::invoke(std::string_view name, std::string_view body, Reply re
     if (auto refusal = checkArgument(name, wanted, args)) return reply(Failure{std::move(*refusal)});
   }
   command->second.run(args, std::move(reply));
-}
-
-std::string_view CommandTable::textMember(std::string_view name) const {
-  const auto command = commands_.find(name);
-  return command == commands_.end() ? std::string_view() : std::string_view(command->second.textMember);
 }
 
 bool CommandTable::writesJson(std::string_view name) const {

@@ -17,14 +17,16 @@ namespace tallywise {
 using CommandResult = Result<Json>;
 // Receives a command's outcome, exactly once, on the main thread.
 using Reply = std::function<void(CommandResult)>;
-// Delivers a host event to every page listener of its name. Main thread.
-using EmitEvent = std::function<void(std::string_view event, const Json& payload)>;
+// Delivers a host event, its payload given as JSON text, to every page listener of its name.
+// Main thread.
+using EmitEvent = std::function<void(std::string_view event, std::string_view payloadJson)>;
 
 enum class ArgKind {
   text,        // a JSON string
   byteOffset,  // a JSON integer from 0 to 2^64 - 1: no sign, no fraction, no exponent
   list,        // a JSON array
   record,      // a JSON object
+  flag,        // true or false
 };
 
 struct ArgSpec {
@@ -38,9 +40,6 @@ struct Command {
   // Runs with arguments already checked against `args`. Main thread. A command that works off
   // the main thread (workerCommand) hands its outcome back with dispatch() and replies there.
   std::function<void(const Json& args, Reply reply)> run;
-  // The member of the (object) result that transports may carry as raw text rather than JSON,
-  // or empty: for results dominated by one large text.
-  std::string textMember = {};
   // The result is a JSON string whose text is the whole result, already written as JSON (see
   // jsonTextCommand): transports send that text as it stands.
   bool writesJson = false;
@@ -48,15 +47,13 @@ struct Command {
 
 // A command that finishes before returning: its function's value is the reply. For commands
 // that only touch the main thread's own state (the window, the event loop).
-Command syncCommand(std::string name, std::vector<ArgSpec> args, std::function<CommandResult(const Json& args)> run,
-                    std::string textMember = {});
+Command syncCommand(std::string name, std::vector<ArgSpec> args, std::function<CommandResult(const Json& args)> run);
 
 // A command whose function runs on a worker thread (runOnWorker) and whose value comes back to
 // the main thread through dispatch(): for anything that touches files or the network, so the
 // window and every other command stay responsive meanwhile. `run` may be called on several
 // workers at once. An exception it throws (a failed allocation) becomes the error reply.
-Command workerCommand(std::string name, std::vector<ArgSpec> args, std::function<CommandResult(const Json& args)> run,
-                      std::string textMember = {});
+Command workerCommand(std::string name, std::vector<ArgSpec> args, std::function<CommandResult(const Json& args)> run);
 
 // A workerCommand whose function writes its result as JSON text itself: for results the
 // engine writes (its records, as the page's JSON.stringify writes them), which would otherwise
@@ -75,9 +72,6 @@ class CommandTable {
   // Main thread only; `reply` may be called before this returns (refusals, syncCommand) or from
   // the main loop later (workerCommand).
   void invoke(std::string_view name, std::string_view body, Reply reply) const;
-
-  // The text member of the command `name` (see Command), or empty. Main thread only.
-  std::string_view textMember(std::string_view name) const;
 
   // Whether the command `name` writes its result as JSON text (see Command). Main thread only.
   bool writesJson(std::string_view name) const;

@@ -2,12 +2,7 @@
 // dev server: POST /ipc/<command> with the JSON object of arguments as body.
 //
 // A reply is 200 with the JSON result (a command that writes its own JSON text, the engine's
-// records, has that text sent as it stands), or 400 with the error as a JSON string. A client that
-// sends the request header "X-Tallywise-Raw-Text: accept" (the page does) lets a command that
-// names a text member (read_from's `content`) send that member raw as the body instead, so a
-// transcript of hundreds of MB is never escaped into JSON and parsed back: the reply is then
-// 200 text/plain, header X-Tallywise-Text-Member names the member and X-Tallywise-Result
-// holds the rest of the result as JSON (ASCII only, as headers require).
+// records, has that text sent as it stands), or 400 with the error as a JSON string.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +24,6 @@ struct IpcReply {
   int status = 200;
   std::string contentType = "application/json";
   std::string body;
-  std::vector<std::pair<std::string, std::string>> headers;  // beyond Content-Type
 };
 
 // The largest request body either transport takes. Arguments are paths, numbers and the model
@@ -41,13 +35,9 @@ inline constexpr std::size_t kMaxIpcBodyBytes = std::size_t{1} << 20;
 // 413, with the JSON error text, for a body over kMaxIpcBodyBytes.
 IpcReply ipcBodyTooLarge();
 
-inline constexpr char kRawTextHeader[] = "X-Tallywise-Raw-Text";
-inline constexpr char kRawTextAccepted[] = "accept";
-
 // Runs the command `name` with the JSON arguments `body` and hands its reply, shaped as above,
-// to `done` exactly once. `rawTextAccepted`: the request carried the raw-text header. Main
-// thread only; `done` is called on the main thread.
-void invokeIpc(const CommandTable& commands, std::string_view name, std::string_view body, bool rawTextAccepted,
+// to `done` exactly once. Main thread only; `done` is called on the main thread.
+void invokeIpc(const CommandTable& commands, std::string_view name, std::string_view body,
                std::function<void(IpcReply)> done);
 
 }  // namespace tallywise

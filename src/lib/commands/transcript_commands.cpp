@@ -94,7 +94,7 @@ std::vector<Command> transcriptCommands(std::shared_ptr<EarlyListing> early) {
       jsonTextCommand("list_transcripts", {}, [early](const Json&) { return currentListing(early.get()); }),
       jsonTextCommand("list_transcripts_since", {{"digest", ArgKind::text}},
                       [early](const Json& args) { return listTranscriptsSinceCommand(early.get(), args); }),
-      workerCommand("read_from", {{"path", ArgKind::text}, {"offset", ArgKind::byteOffset}}, readFromCommand, "content"),
+      workerCommand("read_from", {{"path", ArgKind::text}, {"offset", ArgKind::byteOffset}}, readFromCommand),
       jsonTextCommand("summarize_transcripts",
                     {{"entries", ArgKind::list}, {"models", ArgKind::list}, {"config", ArgKind::record}},
                     summarizeTranscriptsCommand),

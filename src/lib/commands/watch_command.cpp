@@ -21,7 +21,8 @@ Command watchCommand(EmitEvent emit) {
       auto opened = std::make_shared<Result<std::unique_ptr<TreeWatch>>>(
           watchTranscripts(projectsRoot(), {.changed = [emit](TranscriptChange change) {
                              // Spelt as a TranscriptInfo spells it.
-                             Json payload{{"path", decodeUtf8Lossy(std::move(change.path))}, {"size", change.size}};
+                             std::string payload = toJsonText(
+                                 Json{{"path", decodeUtf8Lossy(std::move(change.path))}, {"size", change.size}});
                              dispatch([emit, payload = std::move(payload)] { emit("transcript-changed", payload); });
                            }}));
       dispatch([watchers, opened, reply = std::move(reply)] {

@@ -8,11 +8,13 @@
 
 namespace tallywise {
 
-CommandTable hostCommands(UpdateSettings update, EmitEvent emit, std::shared_ptr<EarlyListing> early) {
+CommandTable hostCommands(UpdateSettings update, EmitEvent emit, ShowAlert showAlert,
+                          std::shared_ptr<EarlyListing> early) {
   CommandTable table;
   for (Command& command : transcriptCommands(std::move(early))) table.add(std::move(command));
   table.add(versionCommand());
   table.add(watchCommand(emit));
+  table.add(liveCommand(emit, std::move(showAlert)));
   table.add(fetchCommand());
   for (Command& command : updateCommands(std::move(update), std::move(emit))) table.add(std::move(command));
   return table;

@@ -40,17 +40,6 @@ struct Inbox {
   bool empty() const { return changed.empty() && removed.empty() && !models && !alerts; }
 };
 
-LiveSession lastTurnOnly(const LiveSession& session) {
-  LiveSession shown;
-  shown.path = session.path;
-  shown.project = session.project;
-  shown.isSubagent = session.isSubagent;
-  if (!session.turns.empty()) shown.turns.push_back(session.turns.back());
-  shown.summary = session.summary;
-  shown.lastActivityTs = session.lastActivityTs;
-  return shown;
-}
-
 }  // namespace
 
 std::int64_t systemNowMs() {
@@ -185,7 +174,7 @@ struct LiveTracker::Impl {
     const std::vector<const LiveSession*> live = liveList();
     std::vector<LiveSession> shown;
     shown.reserve(live.size());
-    for (const LiveSession* session : live) shown.push_back(lastTurnOnly(*session));
+    for (const LiveSession* session : live) shown.push_back(withLastTurnOnly(*session));
     listener.published(toJson(shown));
     checkAlertsOf(live);
   }
@@ -195,7 +184,7 @@ struct LiveTracker::Impl {
     if (!alerts) return;
     std::vector<LiveSession> sessions;
     sessions.reserve(live.size());
-    for (const LiveSession* session : live) sessions.push_back(lastTurnOnly(*session));
+    for (const LiveSession* session : live) sessions.push_back(withLastTurnOnly(*session));
     AlertCheck check = checkAlerts(sessions, now(), said);
     nextAlertMs = check.nextCheckMs;
     for (LiveAlert& alert : check.due) listener.alert(std::move(alert));

@@ -16,8 +16,7 @@ constexpr char kScheme[] = "tallywise";
 constexpr char kHost[] = "app";
 
 // Finishes `request` with `body` (consumed) and any extra headers. Main thread.
-void finish(WebKitURISchemeRequest* request, int status, const char* mime, GBytes* body,
-            const std::vector<std::pair<std::string, std::string>>& headers = {}) {
+void finish(WebKitURISchemeRequest* request, int status, const char* mime, GBytes* body) {
   GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
@@ -26,7 +25,6 @@ void finish(WebKitURISchemeRequest* request, int status, const char* mime, GByte
   // WebAssembly's streaming compilation accepts nothing but application/wasm.
   SoupMessageHeaders* all = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_replace(all, "Content-Type", mime);
-  for (const auto& [name, value] : headers) soup_message_headers_replace(all, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response, all);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -40,11 +38,9 @@ void refuse(WebKitURISchemeRequest* request, int status, std::string text) {
 
 void runCommand(WebKitURISchemeRequest* request, const CommandTable& commands, std::string_view name,
                 std::string_view body) {
-  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
-  const bool rawText = headers != nullptr && g_strcmp0(soup_message_headers_get_one(headers, kRawTextHeader), kRawTextAccepted) == 0;
   g_object_ref(request);
-  invokeIpc(commands, name, body, rawText, [request](IpcReply reply) {
-    finish(request, reply.status, reply.contentType.c_str(), bytesOwning(std::move(reply.body)), reply.headers);
+  invokeIpc(commands, name, body, [request](IpcReply reply) {
+    finish(request, reply.status, reply.contentType.c_str(), bytesOwning(std::move(reply.body)));
     g_object_unref(request);
   });
 }

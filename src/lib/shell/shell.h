@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "command_table.h"
@@ -16,6 +17,8 @@ struct ShellOptions {
   const CommandTable* commands = nullptr;
   // Called instead of closing when the main window is asked to close (title bar, Alt+F4).
   std::function<void()> onCloseRequest;
+  // Called once the window is presented after the user clicked one of its notifications.
+  std::function<void()> onNotificationClicked;
 };
 
 class Shell {
@@ -41,9 +44,15 @@ class Shell {
   void focusMain();
   bool mainVisible() const;
 
-  // Delivers `event` with `payload` to every page listener of that name. An event sent while
-  // no page listens is lost. Main thread only.
-  void broadcast(std::string_view event, const Json& payload);
+  // Shows a desktop notification with the application's icon, replacing any earlier one of the
+  // same `id`; clicking it presents the main window and calls onNotificationClicked. Goes to
+  // the desktop's notification service through the application's bus name (GNotification); with
+  // no session bus it is dropped. Main thread only.
+  void notify(const std::string& id, const std::string& title, const std::string& body);
+
+  // Delivers `event` with the JSON text `payloadJson` to every page listener of that name. An
+  // event sent while no page listens is lost. Main thread only.
+  void broadcast(std::string_view event, std::string_view payloadJson);
 
  private:
   struct Impl;

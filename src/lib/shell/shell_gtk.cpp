@@ -15,6 +15,9 @@ namespace {
 // The page installs this function (ui/src/host.ts) and the host calls it with each event.
 constexpr std::string_view kPageEventDispatcher = "window.__tallywiseEvent";
 
+// The application action a notification's click runs.
+constexpr char kNotificationAction[] = "notification-clicked";
+
 constexpr int kMainWidth = 1200;
 constexpr int kMainHeight = 800;
 
@@ -99,6 +102,16 @@ Result<std::unique_ptr<Shell>> Shell::open(ShellOptions options) {
                      gtk_window_present(GTK_WINDOW(window));
                    }),
                    impl.get());
+  GSimpleAction* clicked = g_simple_action_new(kNotificationAction, nullptr);
+  g_signal_connect(clicked, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
+                     auto* self = static_cast<Impl*>(data);
+                     gtk_widget_show(self->window);
+                     gtk_window_present(GTK_WINDOW(self->window));
+                     if (self->options.onNotificationClicked) self->options.onNotificationClicked();
+                   }),
+                   impl.get());
+  g_action_map_add_action(G_ACTION_MAP(impl->application), G_ACTION(clicked));
+  g_object_unref(clicked);
 
   impl->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_application(GTK_WINDOW(impl->window), impl->application);
@@ -136,10 +149,26 @@ void Shell::focusMain() { gtk_window_present(GTK_WINDOW(impl_->window)); }
 
 bool Shell::mainVisible() const { return gtk_widget_get_visible(impl_->window); }
 
-void Shell::broadcast(std::string_view event, const Json& payload) {
+void Shell::notify(const std::string& id, const std::string& title, const std::string& body) {
+  GNotification* notification = g_notification_new(title.c_str());
+  g_notification_set_body(notification, body.c_str());
+  // By name: the installed theme icon, which every notification service can look up.
+  GIcon* icon = g_themed_icon_new(std::string(kApplicationId).c_str());
+  g_notification_set_icon(notification, icon);
+  g_object_unref(icon);
+  g_notification_set_default_action(notification, (std::string("app.") + kNotificationAction).c_str());
+  g_application_send_notification(G_APPLICATION(impl_->application), id.c_str(), notification);
+  g_object_unref(notification);
+}
+
+void Shell::broadcast(std::string_view event, std::string_view payloadJson) {
   // JSON texts are JavaScript expressions, so the call carries them verbatim.
-  const std::string call = std::string(kPageEventDispatcher) + "?.(" + toJsonText(Json(event)) + "," +
-                           toJsonText(payload) + ")";
+  std::string call(kPageEventDispatcher);
+  call += "?.(";
+  call += toJsonText(Json(event));
+  call += ',';
+  call += payloadJson;
+  call += ')';
   webkit_web_view_evaluate_javascript(impl_->view, call.c_str(), static_cast<gssize>(call.size()), nullptr, nullptr,
                                       nullptr, nullptr, nullptr);
 }

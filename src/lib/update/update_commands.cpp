@@ -62,7 +62,7 @@ void install(const std::shared_ptr<UpdaterState>& state, const Json& args, Reply
   if (state->installing) return reply(Failure{"update_download_and_install: an update is already being installed"});
   state->installing = true;
   ProgressSink progress = [emit = state->emit, channel = args["channel"].get<std::string>()](Json event) {
-    dispatch([emit, channel, event = std::move(event)] { emit(channel, event); });
+    dispatch([emit, channel, event = toJsonText(event)] { emit(channel, event); });
   };
   onWorker<std::monostate>(
       [settings = state->settings, offer = state->offer->second, progress] {

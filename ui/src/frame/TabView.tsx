@@ -34,8 +34,8 @@ export function TabView({ model }: { model: FrameModel }) {
     case 'live':
       return (
         <LiveCoach
-          sessions={model.live.value}
-          problem={model.liveProblem.value}
+          sessions={model.live.sessions.value}
+          problem={model.live.problem.value}
           settings={model.settings.value}
           onChangeSettings={model.changeSettings}
           onSave={() => void model.onSave()}

@@ -2,11 +2,11 @@ import { computed } from '@preact/signals';
 import { describe, expect, it, vi } from 'vitest';
 import { IDBFactory } from 'fake-indexeddb';
 import { createAnalysisCache } from '../history/analysisCache';
-import type { CoachConfig, ModelPrice, SessionSummary } from '../records';
+import type { CoachConfig, LiveSession, ModelPrice, SessionSummary } from '../records';
 import type { CoachedHistory } from '../wasm/coaching';
-import type { ListingSince, TranscriptChange } from '../history/transcriptBackend';
+import type { ListingSince } from '../history/transcriptBackend';
 import { fakeAnalyser, fakeHistory, transcriptText } from '../testing/fakeHistory';
-import { fakeFiles, fakeLiveEngine, line } from '../testing/fakeLive';
+import { fakeLiveHost } from '../testing/fakeLive';
 import { memoryStorage, row, stubEngine } from '../testing/fakeSettingsStore';
 import { PUBLISHED_MODELS_KEY } from '../settings/publishedModels';
 import { SETTINGS_KEY } from '../settings/settingsStore';
@@ -14,7 +14,6 @@ import type { UpdateStatus } from '../update/updateStatus';
 import { createFrameModel, emptyReport, type FrameCoaching, type FrameDeps } from './frameModel';
 
 const config = { megaPasteChars: 15_000 } as CoachConfig;
-const liveConfig = { ...config, coldCacheGapMs: 300_000, coldRestartWindowMs: 1_800_000 };
 const catalog = [{ match: 'opus', name: 'Opus', contextWindow: 200_000 }] as ModelPrice[];
 
 /** Hands the scan back as the report's sessions in the order given, with a hygiene of 87. */
@@ -41,12 +40,10 @@ function setup(overrides: Partial<FrameDeps> = {}) {
   let requestCheck = () => {};
   const deps: FrameDeps = {
     backend: history,
+    live: fakeLiveHost().host,
     cache: createAnalysisCache(new IDBFactory()),
     engine: {
       ...fakeAnalyser,
-      openTranscript: () => {
-        throw new Error('these tests report no transcript changes');
-      },
       coachConfig: config,
       builtInModels: () => catalog.map((row) => ({ ...row })),
       isValidPublishedModelList: stubEngine.isValidPublishedModelList,
@@ -76,7 +73,7 @@ describe('frame model', () => {
   it('starts on Overview with the default settings, loading until the first scan ends', async () => {
     const { model } = setup();
     expect(model.view.value).toBe('overview');
-    expect(model.settings.value).toEqual({ showCost: true, showSubagents: true, keepRemovedSessions: true, models: catalog, modelsCustomized: false });
+    expect(model.settings.value).toEqual({ showCost: true, showSubagents: true, keepRemovedSessions: true, desktopNotifications: true, models: catalog, modelsCustomized: false });
     expect(model.loading.value).toBe(true);
     await model.rescan();
     expect(model.loading.value).toBe(false);
@@ -252,50 +249,41 @@ describe('frame model', () => {
   it('shows the projects folder the host reads, and why live sessions cannot be followed', async () => {
     const history = fakeHistory();
     history.projectsRoot = async () => '/srv/claude/projects';
-    history.startWatch = () => Promise.reject('the transcripts cannot be watched: Not a directory');
-    const { model } = setup({ backend: history });
+    const live = fakeLiveHost();
+    live.host.refusal = 'the transcripts cannot be watched: Not a directory';
+    const { model } = setup({ backend: history, live: live.host });
     expect(model.projectsFolder.value).toBe('~/.claude/projects');
     model.start();
-    await vi.waitFor(() => expect(model.liveProblem.value).toBe('the transcripts cannot be watched: Not a directory'));
+    await vi.waitFor(() => expect(model.live.problem.value).toBe('the transcripts cannot be watched: Not a directory'));
     expect(model.projectsFolder.value).toBe('/srv/claude/projects');
   });
 
-  it('publishes what the live tracker follows, and re-prices it when the models change', async () => {
-    const files = fakeFiles();
-    const live = fakeLiveEngine();
-    let onChange: (change: TranscriptChange) => void = () => {};
-    const { model } = setup({
-      backend: {
-        ...files.backend,
-        summarizeTranscripts: async () => [],
-        transcriptTurns: async () => [],
-        projectsRoot: async () => '~/.claude/projects',
-        startWatch: async (callback) => {
-          onChange = callback;
-        },
-      },
-      engine: {
-        ...fakeAnalyser,
-        ...live.engine,
-        coachConfig: liveConfig,
-        builtInModels: () => [{ ...catalog[0], inputPerMTok: 1 }],
-        isValidPublishedModelList: stubEngine.isValidPublishedModelList,
-      },
-      now: () => 5_000,
-    });
+  it('hands the host the rates and the notification switch, shows what it publishes, and the view a click asks for', async () => {
+    const live = fakeLiveHost();
+    const { model } = setup({ live: live.host });
+    model.changeSettings({ desktopNotifications: false });
+    expect(live.follows).toEqual([]); // not before the start-up steps
     model.start();
-    await vi.waitFor(() => expect(model.loading.value).toBe(false));
-    const path = '/h/.claude/projects/app/s.jsonl';
-    onChange({ path, size: files.append(path, line(5_000, 10)) });
-    await vi.waitFor(() => expect(model.live.value.map((s) => s.summary.estCostUsd)).toEqual([10]));
-    model.changeSettings({ models: [{ ...catalog[0], inputPerMTok: 2 }] });
-    expect(model.live.value.map((s) => s.summary.estCostUsd)).toEqual([20]);
-    expect(files.reads).toEqual([`${path}@0`]);
+    await vi.waitFor(() => expect(live.follows).toEqual([{ models: catalog, notifications: false }]));
 
-    // The Settings view edits the rows in place; the committed edit reaches the live sessions.
-    model.settings.value.models[0].inputPerMTok = 3;
-    await model.onModelsChanged();
-    expect(model.live.value.map((s) => s.summary.estCostUsd)).toEqual([30]);
+    const session = { path: '/h/.claude/projects/app/s.jsonl' } as LiveSession;
+    live.publish([session]);
+    expect(model.live.sessions.value).toEqual([session]);
+
+    const dearer = [{ ...catalog[0], inputPerMTok: 2 }];
+    model.changeSettings({ models: dearer });
+    model.changeSettings({ desktopNotifications: true });
+    model.changeSettings({ showCost: false });
+    await vi.waitFor(() => expect(live.follows).toHaveLength(3));
+    expect(live.follows.slice(1)).toEqual([
+      { models: dearer, notifications: false },
+      { models: dearer, notifications: true },
+    ]);
+
+    live.click('live');
+    expect(model.view.value).toBe('live');
+    live.click('elsewhere');
+    expect(model.view.value).toBe('live');
   });
 });
 
@@ -325,7 +313,7 @@ describe('frame model: published model list and settings store', () => {
       [SETTINGS_KEY]: JSON.stringify({ showCost: false, models: mine, modelsCustomized: false }),
     });
     const { model } = setup({ storage });
-    expect(model.settings.value).toEqual({ showCost: false, showSubagents: true, keepRemovedSessions: true, models: published.models, modelsCustomized: false });
+    expect(model.settings.value).toEqual({ showCost: false, showSubagents: true, keepRemovedSessions: true, desktopNotifications: true, models: published.models, modelsCustomized: false });
   });
 
   it('scans at once with the list in hand, while the published list is still on its way', async () => {
@@ -369,7 +357,7 @@ describe('frame model: published model list and settings store', () => {
     history.write('p', 'a', transcriptText(100));
     model.changeSettings({ models: mine });
     await model.onModelsChanged();
-    expect(JSON.parse(deps.storage.getItem(SETTINGS_KEY) ?? '')).toEqual({ showCost: true, showSubagents: true, keepRemovedSessions: true, models: mine, modelsCustomized: true });
+    expect(JSON.parse(deps.storage.getItem(SETTINGS_KEY) ?? '')).toEqual({ showCost: true, showSubagents: true, keepRemovedSessions: true, desktopNotifications: true, models: mine, modelsCustomized: true });
     expect(summarizedWith(deps)).toEqual(['Mine']);
   });
 
@@ -382,7 +370,7 @@ describe('frame model: published model list and settings store', () => {
     const { history, model, deps } = setup({ storage, fetchModelList: fetch });
     history.write('p', 'a', transcriptText(100));
     await model.onResetModels();
-    const expected = { showCost: true, showSubagents: true, keepRemovedSessions: true, models, modelsCustomized: false };
+    const expected = { showCost: true, showSubagents: true, keepRemovedSessions: true, desktopNotifications: true, models, modelsCustomized: false };
     expect(model.settings.value).toEqual(expected);
     expect(JSON.parse(storage.map.get(SETTINGS_KEY) ?? '')).toEqual(expected);
     expect(summarizedWith(deps)).toEqual([models.map((r) => r.name).join()]);

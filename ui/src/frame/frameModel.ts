@@ -2,8 +2,8 @@ import { batch, computed, signal, type ReadonlySignal } from '@preact/signals';
 import type { AnalysisCache } from '../history/analysisCache';
 import { HistoryScanner, type ScanTally, type SkippedFile } from '../history/historyScanner';
 import type { TranscriptBackend } from '../history/transcriptBackend';
-import { LiveTracker } from '../live/liveTracker';
-import type { Finding, HistoryReport, LiveSession, SessionSummary } from '../records';
+import type { LiveHost } from '../live/liveHost';
+import type { Finding, HistoryReport, SessionSummary } from '../records';
 import {
   loadPublishedModels,
   publishedOrBuiltInModels,
@@ -20,10 +20,11 @@ import type { Engine } from '../wasm/engine';
 import { coachHistory, isKeptCoaching, type HistoryCoaching } from './coachHistory';
 import { failureText } from './failureText';
 import { PROJECTS_FOLDER } from '../projectsFolder';
-import type { ViewKey } from './tabs';
+import { isViewKey, type ViewKey } from './tabs';
+import { createLiveModel, type LiveModel } from './liveModel';
 
 /** What the frame needs of the engine. */
-export type FrameEngine = Pick<Engine, 'coachConfig' | 'analysisKey' | 'openTranscript'> & ModelListEngine;
+export type FrameEngine = Pick<Engine, 'coachConfig' | 'analysisKey'> & ModelListEngine;
 
 /** The coaching the frame runs over each successful scan. */
 export type FrameCoaching = HistoryCoaching & Pick<Coaching, 'gradeText' | 'warmUp'>;
@@ -43,6 +44,8 @@ export interface FrameDeps {
   /** The tab shown first: the one chosen while the engine loaded, or the overview. */
   initialView?: ViewKey;
   backend: TranscriptBackend;
+  /** The host's live tracker. */
+  live: LiveHost;
   cache: AnalysisCache;
   engine: FrameEngine;
   coaching: FrameCoaching;
@@ -87,10 +90,8 @@ export interface FrameModel {
   readonly removedPaths: ReadonlySignal<ReadonlySet<string>>;
   /** The last scan's failure text. */
   readonly loadError: ReadonlySignal<string | null>;
-  /** The live tracker's latest list: main sessions first, then subagents, latest first in each. */
-  readonly live: ReadonlySignal<LiveSession[]>;
-  /** Why live sessions cannot be followed, once the watch has failed to start; null otherwise. */
-  readonly liveProblem: ReadonlySignal<string | null>;
+  /** The host's live list and why it cannot be followed. */
+  readonly live: LiveModel;
   /** The projects folder the host reads, as the user knows it. */
   readonly projectsFolder: ReadonlySignal<string>;
   /** The last update check and a running install. */
@@ -140,20 +141,9 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
   const progress = signal<ScanCount | null>(null);
   const skipped = signal<SkippedFile[]>([]);
   const removedPaths = signal<ReadonlySet<string>>(new Set());
-  const live = signal<LiveSession[]>([]);
-  const liveProblem = signal<string | null>(null);
   const projectsFolder = signal(PROJECTS_FOLDER);
   const update = createUpdateModel(deps.updater);
-  const tracker = new LiveTracker({
-    backend: deps.backend,
-    engine: deps.engine,
-    models: settings.value.models,
-    config: deps.engine.coachConfig,
-    onUpdate: (sessions) => {
-      live.value = sessions;
-    },
-    now: deps.now,
-  });
+  const live = createLiveModel(deps.live);
   // Scans may overlap (↻ during a scan, a settings change): only the latest started one decides
   // what is shown, and the loading panel stays until none is running.
   let scansRunning = 0;
@@ -255,7 +245,9 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
 
   function changeSettings(change: Partial<Settings>): void {
     settings.value = { ...settings.value, ...change };
-    if (change.models !== undefined) tracker.setModels(settings.value.models);
+    if (change.models !== undefined || change.desktopNotifications !== undefined) {
+      void live.follow(settings.value.models, settings.value.desktopNotifications);
+    }
   }
 
   async function onSave(): Promise<void> {
@@ -277,7 +269,6 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
     removedPaths,
     loadError,
     live,
-    liveProblem,
     projectsFolder,
     update,
     backend: deps.backend,
@@ -308,10 +299,7 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
         stepsStarted = true;
         void adoptPublishedModels();
         void update.check(true);
-        // A watch that cannot start says why in the Live Coach; the history still works.
-        tracker.start().catch((failure: unknown) => {
-          liveProblem.value = failureText(failure);
-        });
+        void live.start(settings.value.models, settings.value.desktopNotifications);
       };
       deps.backend.projectsRoot().then(
         (root) => {
@@ -325,6 +313,12 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
         view.value = 'overview';
         void update.check();
       });
+      // A clicked desktop notification shows what it was about.
+      deps.live
+        .onShowView((key) => {
+          if (isViewKey(key)) view.value = key;
+        })
+        .catch(() => undefined);
     },
   };
 }

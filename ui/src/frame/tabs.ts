@@ -8,3 +8,8 @@ export const TABS = [
 ] as const;
 
 export type ViewKey = (typeof TABS)[number]['key'];
+
+/** Whether `key` names one of the tabs: for keys that come from outside the page. */
+export function isViewKey(key: unknown): key is ViewKey {
+  return TABS.some((tab) => tab.key === key);
+}

@@ -46,7 +46,6 @@ describe('HistoryScanner.loadAll', () => {
 
     const first = await scan();
     expect(history.analysed).toEqual([path]);
-    expect(history.reads).toEqual([]);
     expect(first.map((s) => [s.sessionId, s.startTs, s.turnCount])).toEqual([['a', 500, 3]]);
     expect(await kv.get(recordKey(path))).toEqual({
       analysisKey: JSON.stringify({ models: [row], config }),

@@ -5,11 +5,11 @@ export interface SettingSwitchProps {
   settings: Settings;
   onChangeSettings(change: Partial<Settings>): void;
   onSave(): void;
-  field: 'showCost' | 'keepRemovedSessions';
+  field: 'showCost' | 'keepRemovedSessions' | 'desktopNotifications';
   children: ComponentChildren;
 }
 
-/** A checkbox for one setting, saved (and the history rescanned) as soon as it turns. */
+/** A checkbox for one setting, saved as soon as it turns. */
 export function SettingSwitch({ field, settings, onChangeSettings, onSave, children }: SettingSwitchProps) {
   return (
     <label>

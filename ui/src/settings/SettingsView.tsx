@@ -44,6 +44,16 @@ export function SettingsView({
         </SettingSwitch>
       </div>
       <div class="panel">
+        <h2>Live Coach</h2>
+        <SettingSwitch field="desktopNotifications" settings={settings} onChangeSettings={onChangeSettings} onSave={onSave}>
+          Desktop notifications
+        </SettingSwitch>
+        <p class="muted">
+          A minute before a session's prompt cache expires, and when its context passes 90% full, even while this window
+          is hidden.
+        </p>
+      </div>
+      <div class="panel">
         <h2>History</h2>
         <SettingSwitch field="keepRemovedSessions" settings={settings} onChangeSettings={onChangeSettings} onSave={onSave}>
           Keep sessions whose transcripts were removed

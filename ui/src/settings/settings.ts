@@ -9,6 +9,8 @@ export interface Settings {
    * from what was analysed while they were there.
    */
   keepRemovedSessions: boolean;
+  /** Cache and context warnings go to the desktop, also while the window is hidden. */
+  desktopNotifications: boolean;
   /** The model list every analysis uses. */
   models: ModelPrice[];
   /** The user edited `models`; published lists then leave them alone. */
@@ -29,6 +31,7 @@ export function defaultSettings(models: readonly ModelPrice[]): Settings {
     showCost: true,
     showSubagents: true,
     keepRemovedSessions: true,
+    desktopNotifications: true,
     models: copyModels(models),
     modelsCustomized: false,
   };

@@ -28,17 +28,21 @@ describe('loadSettings', () => {
       showCost,
       showSubagents,
       keepRemovedSessions: true,
+      desktopNotifications: true,
       models: mine ? MINE : DEFAULTS,
       modelsCustomized: customized,
     });
   });
 
   it.each([
-    ['{"keepRemovedSessions":false}', false],
-    ['{"keepRemovedSessions":"no"}', true],
-    ['{}', true],
-  ])('reads whether removed sessions are kept from %s', (stored, kept) => {
-    expect(loadSettings(memoryStorage({ [SETTINGS_KEY]: stored }), DEFAULTS).keepRemovedSessions).toBe(kept);
+    ['keepRemovedSessions', '{"keepRemovedSessions":false}', false],
+    ['keepRemovedSessions', '{"keepRemovedSessions":"no"}', true],
+    ['keepRemovedSessions', '{}', true],
+    ['desktopNotifications', '{"desktopNotifications":false}', false],
+    ['desktopNotifications', '{"desktopNotifications":0}', true],
+    ['desktopNotifications', '{}', true],
+  ] as const)('reads %s from %s', (field, stored, on) => {
+    expect(loadSettings(memoryStorage({ [SETTINGS_KEY]: stored }), DEFAULTS)[field]).toBe(on);
   });
 
   it('hands out a copy of the default list, so editing the settings leaves it alone', () => {
@@ -55,13 +59,20 @@ describe('loadSettings', () => {
 });
 
 describe('saveSettings', () => {
-  it('writes all five fields as compact JSON, and loads back what it wrote', () => {
+  it('writes all six fields as compact JSON, and loads back what it wrote', () => {
     const storage = memoryStorage();
     const mine = [row('Mine', 7)];
-    const settings: Settings = { modelsCustomized: true, models: mine, showSubagents: false, showCost: true, keepRemovedSessions: false };
+    const settings: Settings = {
+      modelsCustomized: true,
+      models: mine,
+      showSubagents: false,
+      showCost: true,
+      keepRemovedSessions: false,
+      desktopNotifications: false,
+    };
     saveSettings(storage, settings);
     expect(storage.map.get(SETTINGS_KEY)).toBe(
-      `{"showCost":true,"showSubagents":false,"keepRemovedSessions":false,"models":${JSON.stringify(mine)},"modelsCustomized":true}`,
+      `{"showCost":true,"showSubagents":false,"keepRemovedSessions":false,"desktopNotifications":false,"models":${JSON.stringify(mine)},"modelsCustomized":true}`,
     );
     expect(loadSettings(storage, DEFAULTS)).toEqual(settings);
   });

@@ -5,7 +5,7 @@ import type { ModelPrice } from '../records';
 import { defaultSettings, type Settings } from './settings';
 import { parseJsonOrUndefined, readStored, type KeyValueStorage } from './storage';
 
-/** The Settings record as compact JSON, all five fields. */
+/** The Settings record as compact JSON, all six fields. */
 export const SETTINGS_KEY = 'tallywise:settings';
 
 function booleanOr(value: unknown, fallback: boolean): boolean {
@@ -27,6 +27,7 @@ export function loadSettings(storage: KeyValueStorage, defaultModels: readonly M
   settings.showCost = booleanOr(fields.showCost, true);
   settings.showSubagents = booleanOr(fields.showSubagents, true);
   settings.keepRemovedSessions = booleanOr(fields.keepRemovedSessions, true);
+  settings.desktopNotifications = booleanOr(fields.desktopNotifications, true);
   settings.modelsCustomized = booleanOr(fields.modelsCustomized, false);
   if (settings.modelsCustomized && Array.isArray(fields.models) && fields.models.length > 0) {
     settings.models = fields.models as ModelPrice[];
@@ -36,6 +37,9 @@ export function loadSettings(storage: KeyValueStorage, defaultModels: readonly M
 
 /** Writes the whole record, replacing what was stored. A storage failure (quota) throws. */
 export function saveSettings(storage: KeyValueStorage, settings: Settings): void {
-  const { showCost, showSubagents, keepRemovedSessions, models, modelsCustomized } = settings;
-  storage.setItem(SETTINGS_KEY, JSON.stringify({ showCost, showSubagents, keepRemovedSessions, models, modelsCustomized }));
+  const { showCost, showSubagents, keepRemovedSessions, desktopNotifications, models, modelsCustomized } = settings;
+  storage.setItem(
+    SETTINGS_KEY,
+    JSON.stringify({ showCost, showSubagents, keepRemovedSessions, desktopNotifications, models, modelsCustomized }),
+  );
 }

@@ -3,7 +3,7 @@
 // text, and the page engine's analysis key.
 import type { TranscriptBackend } from '../history/transcriptBackend';
 import type { TranscriptAnalyser } from '../history/historyScanner';
-import type { ReadChunk, SessionSummary, TranscriptInfo } from '../records';
+import type { SessionSummary, TranscriptInfo } from '../records';
 
 export function summaryFixture(fields: Partial<SessionSummary> = {}): SessionSummary {
   return {
@@ -52,8 +52,6 @@ export interface FakeHistory extends TranscriptBackend {
   remove(path: string): void;
   /** Makes reading `path` fail with `text`, as the host's path guard does. */
   refuse(path: string, text: string): void;
-  /** Every read_from so far, as path@offset. */
-  readonly reads: string[];
   /** Every file summarize_transcripts analysed so far, by path. */
   readonly analysed: string[];
   /** The entry count of each summarize_transcripts call so far. */
@@ -65,14 +63,12 @@ export interface FakeHistory extends TranscriptBackend {
 export function fakeHistory(): FakeHistory {
   const files = new Map<string, { info: TranscriptInfo; content: string }>();
   const refusals = new Map<string, string>();
-  const reads: string[] = [];
   const analysed: string[] = [];
   const batches: number[] = [];
   const listings: ('entries' | 'unchanged')[] = [];
   const utf8 = new TextEncoder();
   const listed = () => [...files.values()].map((file) => ({ ...file.info }));
   return {
-    reads,
     analysed,
     batches,
     listings,
@@ -98,15 +94,6 @@ export function fakeHistory(): FakeHistory {
       listings.push(text === digest ? 'unchanged' : 'entries');
       return text === digest ? { digest } : { digest: text, entries };
     },
-    async readFrom(path, offset): Promise<ReadChunk> {
-      reads.push(`${path}@${offset}`);
-      const refusal = refusals.get(path);
-      if (refusal !== undefined) throw refusal;
-      const file = files.get(path);
-      if (file === undefined) throw 'path not found: No such file or directory';
-      const rest = utf8.encode(file.content).subarray(offset);
-      return { content: new TextDecoder().decode(rest), nextOffset: offset + rest.length };
-    },
     async summarizeTranscripts(entries) {
       batches.push(entries.length);
       return entries.map((entry) => {
@@ -125,7 +112,6 @@ export function fakeHistory(): FakeHistory {
     async projectsRoot() {
       return '~/.claude/projects';
     },
-    async startWatch() {},
   };
 }
 

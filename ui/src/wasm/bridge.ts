@@ -1,8 +1,6 @@
 // The mechanics of calling engine.wasm: one instance of the module, the imports it asks for
 // (the few WASI functions the C library links and the two local-calendar questions, answered
-// by Date), texts copied into its memory, and transcripts fed in pieces of complete lines, so
-// a file of hundreds of megabytes needs module memory only for its events and one piece.
-// Results come back as text: JSON written exactly as JSON.stringify would write it, or an
+// by Date), and texts copied into its memory. Results come back as text: JSON written exactly as JSON.stringify would write it, or an
 // error text.
 
 type WasmFunction = (...args: number[]) => number;
@@ -15,13 +13,6 @@ interface Exports {
   tw_free: WasmFunction;
   tw_output_ptr: WasmFunction;
   tw_output_len: WasmFunction;
-  tw_transcript_open: WasmFunction;
-  tw_transcript_close: WasmFunction;
-  tw_transcript_feed: WasmFunction;
-  tw_transcript_parsed: WasmFunction;
-  tw_transcript_turns: WasmFunction;
-  tw_transcript_summary: WasmFunction;
-  tw_transcript_live_session: WasmFunction;
   tw_built_in_models: WasmFunction;
   tw_coach_config: WasmFunction;
   tw_analysis_key: WasmFunction;
@@ -35,23 +26,11 @@ interface Exports {
   tw_live_report: WasmFunction;
 }
 
-/** The exports that produce a text: all but memory management and the transcript handles. */
+/** The exports that produce a text: all but memory management. */
 export type TextExport = Exclude<
   keyof Exports,
-  | 'memory'
-  | '_initialize'
-  | 'tw_alloc'
-  | 'tw_free'
-  | 'tw_output_ptr'
-  | 'tw_output_len'
-  | 'tw_transcript_open'
-  | 'tw_transcript_close'
-  | 'tw_transcript_feed'
+  'memory' | '_initialize' | 'tw_alloc' | 'tw_free' | 'tw_output_ptr' | 'tw_output_len'
 >;
-
-// UTF-16 units per piece fed to the engine; at most three UTF-8 bytes each.
-const PIECE_UNITS = 1 << 21;
-const UTF8_BYTES_PER_UNIT = 3;
 
 // The status every text-producing export returns.
 const OK = 0;
@@ -101,21 +80,10 @@ function wasiImports(module: WebAssembly.Module, memory: () => WebAssembly.Memor
   return imports;
 }
 
-/** Where the piece that starts at `start` ends: just after a line feed, or at the text's end. */
-function pieceEnd(text: string, start: number): number {
-  const limit = start + PIECE_UNITS;
-  if (limit >= text.length) return text.length;
-  const lastFeed = text.lastIndexOf('\n', limit - 1);
-  if (lastFeed >= start) return lastFeed + 1;
-  // One line longer than a piece: it goes whole.
-  const nextFeed = text.indexOf('\n', limit);
-  return nextFeed < 0 ? text.length : nextFeed + 1;
-}
-
 /**
  * One instance of the module and the mechanics of calling it. A call that traps (for example
  * when memory runs out) leaves the instance unusable, so the bridge starts a fresh one for
- * the next call; transcript handles from the old instance then fail.
+ * the next call.
  */
 export class Bridge {
   private exports!: Exports;
@@ -127,7 +95,7 @@ export class Bridge {
     this.start();
   }
 
-  /** Counts the instances started; a handle is good only in the generation that opened it. */
+  /** Counts the instances started: one more after each call that trapped. */
   get generation(): number {
     return this.generationCounter;
   }
@@ -150,46 +118,6 @@ export class Bridge {
   callJson<T>(name: TextExport, leading: readonly number[], records: readonly unknown[]): T {
     const inputs = records.map((record) => JSON.stringify(record));
     return JSON.parse(this.callText(name, leading, inputs)) as T;
-  }
-
-  /** A new transcript handle in the current generation. */
-  openTranscript(): number {
-    return this.run((exports) => exports.tw_transcript_open());
-  }
-
-  /** Frees a transcript handle; one from an earlier generation went with its instance. */
-  closeTranscript(handle: number, generation: number): void {
-    if (generation === this.generation) this.run((exports) => exports.tw_transcript_close(handle));
-  }
-
-  /** Feeds text to a transcript handle in pieces of complete lines. */
-  feed(handle: number, text: string): void {
-    this.run((exports) => {
-      let capacity = 0;
-      let ptr = 0;
-      try {
-        for (let start = 0; start < text.length; ) {
-          const end = pieceEnd(text, start);
-          const needed = (end - start) * UTF8_BYTES_PER_UNIT;
-          if (needed > capacity) {
-            if (ptr !== 0) exports.tw_free(ptr);
-            ptr = 0;
-            ptr = exports.tw_alloc(needed);
-            if (ptr === 0) throw new Error('engine.wasm is out of memory');
-            capacity = needed;
-          }
-          // The view is taken afresh each time: feeding can grow (and so replace) the memory.
-          const { written } = this.encoder.encodeInto(
-            text.substring(start, end),
-            new Uint8Array(exports.memory.buffer, ptr, capacity),
-          );
-          exports.tw_transcript_feed(handle, ptr, written);
-          start = end;
-        }
-      } finally {
-        if (ptr !== 0) exports.tw_free(ptr);
-      }
-    });
   }
 
   /** Bytes of module memory in use (memory only grows), for benchmarks and diagnostics. */
