@@ -12,9 +12,6 @@ import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { sleep, text, viewable, viewableMainWindow, waitFor } from './desktop.mjs';
 
-
-
-
 /** Starts the test's watcher; resolves once it owns its name, with the items that register. */
 async function startWatcher() {
   const child = spawn(process.env.TALLYWISE_SNI_WATCHER, [], { stdio: ['ignore', 'pipe', 'inherit'] });
