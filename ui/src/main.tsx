@@ -6,6 +6,7 @@ import { loadEngine } from './wasm/loadEngine';
 import { App, EngineWaitApp } from './frame/App';
 import { failureText } from './frame/failureText';
 import { createFrameModel } from './frame/frameModel';
+import { whenDrawn } from './frame/whenDrawn';
 import { createAnalysisCache } from './history/analysisCache';
 import { createTranscriptBackend } from './history/transcriptBackend';
 import { createLiveHost } from './live/liveHost';
@@ -48,8 +49,7 @@ function boot(): void {
           onCheckUpdatesRequested(callback).catch(() => undefined);
         },
         now: Date.now,
-        // A frame's animation callbacks run just before it is drawn; a task they queue, after.
-        whenDrawn: (callback) => requestAnimationFrame(() => setTimeout(callback, 0)),
+        whenDrawn: (callback) => whenDrawn(document, requestAnimationFrame, callback),
         onScanShown: (tally, startedAt, stored) => {
           const since = () => Math.round(performance.now() - startedAt);
           invoke<null>('log_scan', { ...tally, ms: since() }).catch(() => {});
