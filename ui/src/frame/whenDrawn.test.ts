@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { whenDrawn, type DrawingPage } from './whenDrawn';
+import { NO_FRAME_MS, whenDrawn, type DrawingPage } from './whenDrawn';
 
 function fakePage(hidden: boolean) {
   const frames: (() => void)[] = [];
@@ -30,7 +30,7 @@ describe('whenDrawn', () => {
       whenDrawn(fake.page, fake.nextFrame, callback);
       then(fake);
       fake.frames.forEach((f) => f()); // a frame drawn later changes nothing
-      await vi.runAllTimersAsync();
+      await vi.advanceTimersByTimeAsync(NO_FRAME_MS * 2);
       expect(callback).toHaveBeenCalledTimes(1);
       expect(fake.listeners.size).toBe(0);
     } finally {
@@ -38,14 +38,16 @@ describe('whenDrawn', () => {
     }
   });
 
-  it('waits for the frame while the window is shown', async () => {
+  it('waits for a frame while the window draws them, and no longer than a window that stopped', async () => {
     vi.useFakeTimers();
     try {
       const fake = fakePage(false);
       const callback = vi.fn();
       whenDrawn(fake.page, fake.nextFrame, callback);
-      await vi.runAllTimersAsync();
+      await vi.advanceTimersByTimeAsync(NO_FRAME_MS - 1);
       expect(callback).not.toHaveBeenCalled();
+      await vi.advanceTimersByTimeAsync(1);
+      expect(callback).toHaveBeenCalledTimes(1);
     } finally {
       vi.useRealTimers();
     }
