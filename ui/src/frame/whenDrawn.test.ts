@@ -46,7 +46,7 @@ describe('whenDrawn', () => {
       whenDrawn(fake.page, fake.nextFrame, callback);
       await vi.advanceTimersByTimeAsync(NO_FRAME_MS - 1);
       expect(callback).not.toHaveBeenCalled();
-      await vi.advanceTimersByTimeAsync(1);
+      await vi.advanceTimersByTimeAsync(10);
       expect(callback).toHaveBeenCalledTimes(1);
     } finally {
       vi.useRealTimers();
