@@ -31,6 +31,12 @@ struct LiveSession {
                                       const ParsedTranscript& parsed, const ModelList& models,
                                       const CoachConfig& config, std::int64_t now);
 
+// The same, with callUsage(parsed.events) already at hand (a CallLedger's, as the tracker keeps
+// one per followed file).
+[[nodiscard]] LiveSession liveSession(const std::string& path, std::uint64_t size,
+                                      const ParsedTranscript& parsed, const std::vector<std::size_t>& calls,
+                                      const ModelList& models, const CoachConfig& config, std::int64_t now);
+
 // The session as the live list carries it to the page: everything but the turns before the
 // last, which the Live Coach never reads.
 [[nodiscard]] LiveSession withLastTurnOnly(const LiveSession& session);

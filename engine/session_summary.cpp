@@ -111,6 +111,12 @@ SessionSummary summarizeSession(const TranscriptInfo& info, const ParsedTranscri
   return summarize(info, parsed, turns, callUsage(parsed.events), models, config);
 }
 
+SessionSummary summarizeSession(const TranscriptInfo& info, const ParsedTranscript& parsed,
+                                const std::vector<Turn>& turns, const std::vector<std::size_t>& calls,
+                                const ModelList& models, const CoachConfig& config) {
+  return summarize(info, parsed, turns, calls, models, config);
+}
+
 SessionSummary summarizeTranscript(const TranscriptInfo& info, const ParsedTranscript& parsed,
                                    const ModelList& models, const CoachConfig& config) {
   const std::vector<std::size_t> calls = callUsage(parsed.events);

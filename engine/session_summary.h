@@ -25,6 +25,14 @@ inline constexpr int kSummaryVersion = 2;
                                               const ModelList& models,
                                               const CoachConfig& config);
 
+// The same, with callUsage(parsed.events) already at hand.
+[[nodiscard]] SessionSummary summarizeSession(const TranscriptInfo& info,
+                                              const ParsedTranscript& parsed,
+                                              const std::vector<Turn>& turns,
+                                              const std::vector<std::size_t>& calls,
+                                              const ModelList& models,
+                                              const CoachConfig& config);
+
 // The same, assembling the turns from the parse result's events first.
 [[nodiscard]] SessionSummary summarizeTranscript(const TranscriptInfo& info,
                                                  const ParsedTranscript& parsed,

@@ -15,28 +15,42 @@ bool isCountedAssistant(const TranscriptEvent& e) {
   return e.kind == EventKind::assistant && e.model != kSyntheticModel;
 }
 
-}  // namespace
-
-std::vector<std::size_t> callUsage(const std::vector<TranscriptEvent>& events) {
-  std::vector<std::size_t> source(events.size(), kNotCounted);
-  std::unordered_map<std::string_view, std::size_t> firstCopy;
-  for (std::size_t i = 0; i < events.size(); ++i) {
+// callUsage's pass over the events past source.size(), with the first copy of each message id
+// so far in `firstCopy`: keyed by views into the events where they stay put for the pass, by
+// copies where they may move between passes.
+template <class FirstCopies>
+void countCalls(const std::vector<TranscriptEvent>& events, std::vector<std::size_t>& source, FirstCopies& firstCopy) {
+  std::size_t i = source.size();
+  source.resize(events.size(), kNotCounted);
+  for (; i < events.size(); ++i) {
     const TranscriptEvent& e = events[i];
     if (!isCountedAssistant(e)) continue;
     if (e.messageId.empty()) {
       source[i] = i;
       continue;
     }
-    const auto [it, isFirst] = firstCopy.try_emplace(e.messageId, i);
-    if (isFirst) {
+    const std::string_view id = e.messageId;
+    const auto found = firstCopy.find(id);
+    if (found == firstCopy.end()) {
+      firstCopy.emplace(id, i);
       source[i] = i;
     } else {
-      std::size_t& chosen = source[it->second];
+      std::size_t& chosen = source[found->second];
       if (e.usage.output >= events[chosen].usage.output) chosen = i;
     }
   }
+}
+
+}  // namespace
+
+std::vector<std::size_t> callUsage(const std::vector<TranscriptEvent>& events) {
+  std::vector<std::size_t> source;
+  std::unordered_map<std::string_view, std::size_t> firstCopy;
+  countCalls(events, source, firstCopy);
   return source;
 }
+
+void CallLedger::extend(const std::vector<TranscriptEvent>& events) { countCalls(events, source_, firstCopy_); }
 
 std::vector<Turn> assembleTurns(const std::vector<TranscriptEvent>& events) {
   return assembleTurns(events, callUsage(events));

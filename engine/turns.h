@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "records.h"
@@ -24,6 +27,25 @@ inline constexpr std::size_t kNotCounted = static_cast<std::size_t>(-1);
 // index of the event whose usage and model it counts with, or kNotCounted (every other copy,
 // every synthetic reply, every event that is not an assistant call). Linear in the events.
 [[nodiscard]] std::vector<std::size_t> callUsage(const std::vector<TranscriptEvent>& events);
+
+// callUsage kept as a transcript grows: after extend(events), sources() is callUsage(events),
+// each call to extend taking in only the events appended since the one before, so following a
+// long session costs each new event one lookup instead of the whole list.
+class CallLedger {
+ public:
+  // Takes in events[sources().size()...]; the earlier events must be those taken in before.
+  void extend(const std::vector<TranscriptEvent>& events);
+  [[nodiscard]] const std::vector<std::size_t>& sources() const { return source_; }
+
+ private:
+  struct IdHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
+  };
+  std::vector<std::size_t> source_;
+  // The index of each message id's first copy. The ids are copies: the events may move.
+  std::unordered_map<std::string, std::size_t, IdHash, std::equal_to<>> firstCopy_;
+};
 
 // The turns of an event list in transcript order; the events are not changed. Linear in the
 // number of events. Each call counts as callUsage says; the other copies of a call only extend

@@ -2,9 +2,10 @@
 //   node bench/page/live_bench.mjs build/tallywise-devserver build/tallywise-analyze
 // 1. Append → shown: a session of 1 MB and one of 100 MB each get 200 single-line appends, one
 //    at a time; each is timed from the write to the Live Coach's turn count showing it (a
-//    mutation observer in the page). Goal: median under 50 ms for both.
-// 2. Lose nothing: 1,000 appends per second for 10 s across 20 files; once the page is quiet,
-//    every session's turns and tokens shown must equal tallywise-analyze's fresh summary.
+//    mutation observer in the page). Goal: median under 10 ms and worst under 50 ms for both.
+// 2. Lose nothing: 1,000 appends per second for 10 s across 20 files, each line written in two
+//    pieces cut inside a character; once the page is quiet, every session's turns and tokens
+//    shown must equal tallywise-analyze's fresh summary.
 import { appendFileSync, mkdirSync, writeFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
@@ -27,7 +28,7 @@ const REPLY_PADDING = 'x'.repeat(2_400);
 
 let counter = 0;
 const prompt = (sessionId) =>
-  `${JSON.stringify({ type: 'user', sessionId, entrypoint: 'cli', timestamp: new Date().toISOString(), message: { role: 'user', content: `step ${++counter}` } })}\n`;
+  `${JSON.stringify({ type: 'user', sessionId, entrypoint: 'cli', timestamp: new Date().toISOString(), message: { role: 'user', content: `step ${++counter}: café ✓` } })}\n`;
 const reply = (sessionId, padding = '') =>
   `${JSON.stringify({
     type: 'assistant',
@@ -138,7 +139,7 @@ try {
       times.push(await timeUntilShown(project, ++turns, start));
     }
     console.log(
-      `${label} session (${turns} turns): first change ${first} ms; append → shown median ${median(times)} ms, worst ${Math.max(...times)} ms over ${times.length} (goal: median under 50 ms)`,
+      `${label} session (${turns} turns): first change ${first} ms; append → shown median ${median(times)} ms, worst ${Math.max(...times)} ms over ${times.length} (goal: median under 10 ms, worst under 50 ms)`,
     );
   }
 
@@ -151,7 +152,12 @@ try {
     const due = Math.floor(Date.now() - started) - appended;
     for (let i = 0; i < due; i++, appended++) {
       const n = appended % FILES;
-      appendFileSync(paths[n], appended % 5 === 0 ? prompt(`b${n}`) : reply(`b${n}`));
+      const line = Buffer.from(appended % 5 === 0 ? prompt(`b${n}`) : reply(`b${n}`));
+      // Cut inside a character where the line has one: between the two bytes of "é".
+      const accent = line.indexOf(Buffer.from('é'));
+      const cut = accent >= 0 ? accent + 1 : line.length >> 1;
+      appendFileSync(paths[n], line.subarray(0, cut));
+      appendFileSync(paths[n], line.subarray(cut));
     }
     await sleep(1);
   }

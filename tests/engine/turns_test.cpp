@@ -106,6 +106,36 @@ TEST(AssembleTurns, CountsTheLinesOfOneCallOnce) {
   EXPECT_EQ(turns[1].endTs, 110);  // a later copy still extends its own turn
 }
 
+// Guards the live tracker, which extends its ledger as a transcript grows: however the events
+// arrive, the calls count as over the whole list, a copy that comes later with more output
+// included.
+TEST(CallLedger, CountsAsTheWholeListWhereverTheEventsAreCut) {
+  const std::vector<TranscriptEvent> events = {
+      prompt(0),
+      assistant(10, "claude-opus-4-6", usage(3, 9, 1000, 200), "msg_A"),
+      assistant(20, "claude-opus-4-6", usage(3, 160, 1000, 200), "msg_A"),
+      assistant(30, "<synthetic>", usage(0, 0), "y"),
+      assistant(40, "claude-opus-4-6", usage(1, 1), ""),
+      prompt(100),
+      assistant(110, "claude-opus-4-6", usage(3, 170, 5000, 0), "msg_A"),
+      assistant(120, "claude-opus-4-6", usage(2, 2), "msg_B"),
+  };
+  const std::vector<std::size_t> whole = callUsage(events);
+  EXPECT_EQ(whole[1], 6u) << "the later copy with more output counts, where the first stood";
+  for (std::size_t first = 0; first <= events.size(); ++first) {
+    for (std::size_t second = first; second <= events.size(); ++second) {
+      CallLedger ledger;
+      std::vector<TranscriptEvent> grown;
+      for (const std::size_t cut : {first, second, events.size()}) {
+        grown.insert(grown.end(), events.begin() + static_cast<std::ptrdiff_t>(grown.size()),
+                     events.begin() + static_cast<std::ptrdiff_t>(cut));
+        ledger.extend(grown);
+      }
+      EXPECT_EQ(ledger.sources(), whole) << "cut at " << first << " and " << second;
+    }
+  }
+}
+
 TEST(AssembleTurns, SyntheticRepliesOnlyExtendTheTurn) {
   const std::vector<Turn> turns = assembleTurns({
       assistant(5, "<synthetic>", usage(0, 0), "x"),

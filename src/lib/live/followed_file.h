@@ -7,6 +7,7 @@
 #include "records.h"
 #include "result.h"
 #include "transcript_pieces.h"
+#include "turns.h"
 
 namespace tallywise {
 
@@ -23,6 +24,7 @@ struct FollowedFile {
   FileIdentity identity;
   LineCarry carry;
   ParsedTranscript parsed;  // the complete lines read so far
+  CallLedger calls;         // how the calls among parsed's events count
   // The file's modification time when it was last seen holding exactly what was read, or 0.
   std::int64_t modifiedNs = 0;
 };

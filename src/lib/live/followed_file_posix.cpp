@@ -42,11 +42,12 @@ Result<bool> followAppends(FollowedFile& followed, const OpenFile& file) {
   const bool rewritten = size == followed.carry.offset && followed.modifiedNs != 0 && modifiedNs(status) != followed.modifiedNs;
   const bool afresh = identity != followed.identity || size < followed.carry.offset || rewritten ||
                       !stillHoldsEdge(file.fd(), followed.carry);
-  if (afresh) followed = FollowedFile{identity, {}, {}, 0};
+  if (afresh) followed = FollowedFile{identity, {}, {}, {}, 0};
   try {
     Result<std::uint64_t> read =
         readAppendedLines(file, followed.carry, [&](std::string_view piece) { parseTranscriptInto(piece, followed.parsed); });
     if (read.ok()) {
+      followed.calls.extend(followed.parsed.events);
       // The time stands for what was read only when nothing was appended after the read.
       struct stat after {};
       const bool settled = fstat(file.fd(), &after) == 0 && static_cast<std::uint64_t>(after.st_size) == followed.carry.offset;

@@ -122,7 +122,8 @@ struct LiveTracker::Impl {
         tails.erase(at);
         return true;
       }
-      tail.state = liveSession(decodeUtf8Lossy(path), tail.file.carry.offset, tail.file.parsed, models, config, now());
+      tail.state = liveSession(decodeUtf8Lossy(path), tail.file.carry.offset, tail.file.parsed,
+                               tail.file.calls.sources(), models, config, now());
     } catch (const std::bad_alloc&) {
       // The session is shown again once memory allows, read afresh at its next change.
       tails.erase(at);
@@ -135,7 +136,8 @@ struct LiveTracker::Impl {
       if (!tail.state) continue;
       const SessionSummary& old = tail.state->summary;
       const TranscriptInfo entry{old.path, old.project, old.sessionId, old.fileSize, old.mtimeMs};
-      tail.state->summary = summarizeSession(entry, tail.file.parsed, tail.state->turns, models, config);
+      tail.state->summary =
+          summarizeSession(entry, tail.file.parsed, tail.state->turns, tail.file.calls.sources(), models, config);
     }
   }
 
