@@ -70,6 +70,8 @@ describe('turnChartGeometry', () => {
     );
     expect(contextPoints).toBe('12,180 38,95 64,10');
     expect(windowLabel).toBe('context window (200.0k)');
+    // A window edited to 0 draws every context on the baseline, never at NaN.
+    expect(turnChartGeometry([turn({ output: 1 }, 0), turn({ output: 1 }, 0)], 0).contextPoints).toBe('12,180 38,180');
   });
 
   it('marks the turns that began after a compaction', () => {

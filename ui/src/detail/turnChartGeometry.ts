@@ -56,6 +56,11 @@ export function barWidth(n: number): number {
  * Bars on one scale set by the session's largest turn (cache reads are not charted), and the
  * context per turn on the window's scale, a context above the window drawn on the window line.
  */
+/** The share of the window a context fills, at most 1; 0 for a window of 0 (a row so edited). */
+function windowShare(contextTokens: number, window: number): number {
+  return window > 0 ? Math.min(contextTokens, window) / window : 0;
+}
+
 export function turnChartGeometry(turns: readonly Turn[], window: number): TurnChartGeometry {
   const width = barWidth(turns.length);
   const charted = turns.map((turn) => turn.usage.output + turn.usage.cacheWrite + turn.usage.input);
@@ -79,7 +84,7 @@ export function turnChartGeometry(turns: readonly Turn[], window: number): TurnC
     };
   });
   const contextPoints = turns
-    .map((turn, i) => `${i * (width + GAP) + width / 2},${BASELINE - (Math.min(turn.contextTokens, window) / window) * CONTEXT_SCALE}`)
+    .map((turn, i) => `${i * (width + GAP) + width / 2},${BASELINE - windowShare(turn.contextTokens, window) * CONTEXT_SCALE}`)
     .join(' ');
   return { bars, contextPoints, windowLabel: `context window (${formatTokens(window)})` };
 }

@@ -47,9 +47,11 @@ export function TabView({ model }: { model: FrameModel }) {
       return (
         <SettingsView
           settings={model.settings.value}
+          saveError={model.saveError.value}
+          referenceModels={model.referenceModels.value}
           onChangeSettings={model.changeSettings}
           onSave={() => void model.onSave()}
-          onModelsChanged={() => void model.onModelsChanged()}
+          onEditRate={(index, field, value) => void model.onEditRate(index, field, value)}
           onResetModels={() => void model.onResetModels()}
           onCheckUpdates={model.onCheckUpdates}
           projectsFolder={model.projectsFolder.value}

@@ -145,16 +145,21 @@ describe('frame model', () => {
     expect([ids(model), model.hygiene.value]).toEqual([['a'], 87]);
   });
 
-  it('scans again under the changed settings when a view saves them', async () => {
+  it.each([
+    { what: 'new rates scan again in place', change: { models: [{ ...catalog[0], inputPerMTok: 9 }] }, scans: 2 },
+    { what: 'keeping removed sessions or not scans again in place', change: { keepRemovedSessions: false }, scans: 2 },
+    { what: 'the cost display only redraws', change: { showCost: false }, scans: 1 },
+    { what: 'the subagent cards only redraw', change: { showSubagents: false }, scans: 1 },
+  ])('saves a setting a view changed: $what', async ({ change, scans }) => {
     const { history, model } = setup();
-    const path = history.write('p', 'a', transcriptText(100));
+    history.write('p', 'a', transcriptText(100));
     await model.rescan();
-    model.changeSettings({ models: [{ ...catalog[0], inputPerMTok: 9 }] });
+    model.changeSettings(change);
     const saved = model.onSave();
-    expect(model.loading.value).toBe(true);
+    expect(model.loading.value).toBe(false); // the view stays
     await saved;
-    // The new model list makes the stored summary stale, so the file is analysed again.
-    expect(history.analysed).toEqual([path, path]);
+    expect(history.listings).toHaveLength(scans);
+    expect(model.loading.value).toBe(false);
   });
 
   it('re-renders what shows a setting when it changes, keeping one record', () => {
@@ -352,13 +357,17 @@ describe('frame model: published model list and settings store', () => {
     expect([model.settings.value.models, summarizedWith(deps)]).toEqual([mine, []]);
   });
 
-  it('saves an edit as customised and rescans with it', async () => {
+  it('saves an edit as customised in a new list and rescans with it, leaving the old rows alone', async () => {
     const { history, model, deps } = setup();
     history.write('p', 'a', transcriptText(100));
     model.changeSettings({ models: mine });
-    await model.onModelsChanged();
-    expect(JSON.parse(deps.storage.getItem(SETTINGS_KEY) ?? '')).toEqual({ showCost: true, showSubagents: true, keepRemovedSessions: true, desktopNotifications: true, models: mine, modelsCustomized: true });
+    const before = model.settings.value.models;
+    await model.onEditRate(0, 'inputPerMTok', 12);
+    const edited = [{ ...mine[0], inputPerMTok: 12 }];
+    expect(JSON.parse(deps.storage.getItem(SETTINGS_KEY) ?? '')).toEqual({ showCost: true, showSubagents: true, keepRemovedSessions: true, desktopNotifications: true, models: edited, modelsCustomized: true });
     expect(summarizedWith(deps)).toEqual(['Mine']);
+    expect(vi.mocked(deps.backend.summarizeTranscripts).mock.calls[0][1]).toEqual(edited);
+    expect([before, before[0].inputPerMTok]).toEqual([mine, 9]);
   });
 
   it.each([
@@ -376,12 +385,16 @@ describe('frame model: published model list and settings store', () => {
     expect(summarizedWith(deps)).toEqual([models.map((r) => r.name).join()]);
   });
 
-  it('lets a full store reach the caller of a save, without a scan', async () => {
+  it('says why a full store refused a save, and scans nothing', async () => {
     const storage = memoryStorage();
     storage.refuseWrites = true;
     const { model, deps } = setup({ storage });
-    deps.backend.listTranscripts = vi.fn(deps.backend.listTranscripts);
-    await expect(model.onSave()).rejects.toThrow('quota');
-    expect(deps.backend.listTranscripts).not.toHaveBeenCalled();
+    model.changeSettings({ models: mine });
+    await model.onSave();
+    expect(model.saveError.value).toMatch(/^The settings could not be saved: .*quota/);
+    expect(summarizedWith(deps)).toEqual([]);
+    storage.refuseWrites = false;
+    await model.onSave();
+    expect(model.saveError.value).toBeNull();
   });
 });

@@ -3,14 +3,14 @@ import type { AnalysisCache } from '../history/analysisCache';
 import { HistoryScanner, type ScanTally, type SkippedFile } from '../history/historyScanner';
 import type { TranscriptBackend } from '../history/transcriptBackend';
 import type { LiveHost } from '../live/liveHost';
-import type { Finding, HistoryReport, SessionSummary } from '../records';
+import type { Finding, HistoryReport, ModelPrice, SessionSummary } from '../records';
 import {
   loadPublishedModels,
   publishedOrBuiltInModels,
   refreshPublishedModels,
   type ModelListEngine,
 } from '../settings/publishedModels';
-import type { Settings } from '../settings/settings';
+import { copyModels, type RateField, type Settings } from '../settings/settings';
 import { loadSettings, saveSettings } from '../settings/settingsStore';
 import type { KeyValueStorage } from '../settings/storage';
 import { createUpdateModel, type UpdateModel } from '../update/updateModel';
@@ -80,7 +80,10 @@ export interface FrameModel {
   readonly hygiene: ReadonlySignal<number | null>;
   /** The letter of `hygiene`, "—" without one. */
   readonly hygieneGrade: ReadonlySignal<string>;
-  /** A scan is running, or the first one has not finished. */
+  /**
+   * A scan that replaces the view is running, or the first one has not finished; a scan after a
+   * settings change runs in place, under the view it updates.
+   */
   readonly loading: ReadonlySignal<boolean>;
   /** How far the latest scan is, once it has run for a quarter second; null otherwise. */
   readonly progress: ReadonlySignal<ScanCount | null>;
@@ -100,10 +103,21 @@ export interface FrameModel {
   selectView(key: ViewKey): void;
   /** Changes fields of the settings record. */
   changeSettings(change: Partial<Settings>): void;
-  /** Stores the settings, then rescans. A storage failure (quota) rejects before any scan. */
+  /** Why the settings could not be stored (a full store), once a save failed; null otherwise. */
+  readonly saveError: ReadonlySignal<string | null>;
+  /**
+   * Stores the settings, then, when what the history is analysed under changed since the last
+   * scan (the model rows, whether removed sessions are kept), scans again in place. A storage
+   * failure is kept in saveError, and nothing is scanned.
+   */
   onSave(): Promise<void>;
-  /** After the user edited a price or window: marks the models customised, then as onSave. */
-  onModelsChanged(): Promise<void>;
+  /**
+   * The user committed a rate or window: a new model list with a new row `index` whose `field`
+   * is `value` (null for an emptied field), marked customised, then as onSave.
+   */
+  onEditRate(index: number, field: RateField, value: number | null): Promise<void>;
+  /** The rows a user's edit departs from: the published list, or the built-in catalog. */
+  readonly referenceModels: ReadonlySignal<ModelPrice[]>;
   /**
    * Back to the published list (fetched again, or the stored copy, or the built-in catalog),
    * no longer customised, then as onSave.
@@ -111,8 +125,11 @@ export interface FrameModel {
   onResetModels(): Promise<void>;
   /** Checks for an update, keeps the outcome for the banner and resolves with it. */
   onCheckUpdates(): Promise<UpdateStatus>;
-  /** Scans the history again; resolves when this scan has ended, whatever its outcome. */
-  rescan(): Promise<void>;
+  /**
+   * Scans the history again; resolves when this scan has ended, whatever its outcome. A scan
+   * `inPlace` leaves the view standing until its result replaces the old one.
+   */
+  rescan(options?: { inPlace?: boolean }): Promise<void>;
   /** The start-up steps, once the page is on screen. */
   start(): void;
 }
@@ -137,6 +154,8 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
   const report = signal(emptyReport);
   const hygieneGrade = signal(deps.coaching.gradeText(null));
   const loading = signal(true);
+  const saveError = signal<string | null>(null);
+  const referenceModels = signal(publishedOrBuiltInModels(storedModels, deps.engine));
   const loadError = signal<string | null>(null);
   const progress = signal<ScanCount | null>(null);
   const skipped = signal<SkippedFile[]>([]);
@@ -145,8 +164,12 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
   const update = createUpdateModel(deps.updater);
   const live = createLiveModel(deps.live);
   // Scans may overlap (↻ during a scan, a settings change): only the latest started one decides
-  // what is shown, and the loading panel stays until none is running.
+  // what is shown, and the loading panel stays until no scan that shows it is running.
   let scansRunning = 0;
+  // What the latest scan analysed under: the analysis key and whether removed sessions stay.
+  let scannedUnder: string | null = null;
+  const analysedUnder = (s: Settings) =>
+    `${s.keepRemovedSessions}:${deps.engine.analysisKey(s.models, deps.engine.coachConfig)}`;
   let latestScan = 0;
   let warmedUp = false;
 
@@ -158,11 +181,13 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
     setTimeout(() => deps.coaching.warmUp(deps.now()), 0);
   }
 
-  async function rescan(): Promise<void> {
+  async function rescan({ inPlace = false } = {}): Promise<void> {
     const scan = ++latestScan;
-    scansRunning++;
+    const shownLoading = !inPlace;
+    if (shownLoading) scansRunning++;
+    scannedUnder = analysedUnder(settings.value);
     batch(() => {
-      loading.value = true;
+      if (shownLoading) loading.value = true;
       loadError.value = null;
     });
     // The scan keeps the model list as it is now, whatever a view edits meanwhile.
@@ -215,7 +240,7 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
     } finally {
       clearTimeout(reveal);
       if (scan === latestScan) progress.value = null;
-      scansRunning--;
+      if (shownLoading) scansRunning--;
       loading.value = scansRunning > 0;
     }
     const settled = shown && !loading.value;
@@ -226,7 +251,11 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
     });
   }
 
-  const fetchPublished = () => refreshPublishedModels(deps.fetchModelList, deps.storage, deps.engine, deps.now);
+  async function fetchPublished(): Promise<ModelPrice[] | null> {
+    const rows = await refreshPublishedModels(deps.fetchModelList, deps.storage, deps.engine, deps.now);
+    if (rows !== null) referenceModels.value = copyModels(rows);
+    return rows;
+  }
 
   /**
    * Adopts the freshly published list unless the user's own rates stand. The history never
@@ -251,8 +280,14 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
   }
 
   async function onSave(): Promise<void> {
-    saveSettings(deps.storage, settings.value);
-    await rescan();
+    try {
+      saveSettings(deps.storage, settings.value);
+      saveError.value = null;
+    } catch (failure) {
+      saveError.value = `The settings could not be saved: ${failureText(failure)}`;
+      return;
+    }
+    if (analysedUnder(settings.value) !== scannedUnder) await rescan({ inPlace: true });
   }
 
   return {
@@ -276,12 +311,15 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
       view.value = key;
     },
     changeSettings,
+    saveError,
     onSave,
-    onModelsChanged() {
-      // The rows were edited in place: handing them on again re-prices the live sessions.
-      changeSettings({ modelsCustomized: true, models: settings.value.models });
+    onEditRate(index, field, value) {
+      // A new list with a new row: lists handed out before (to a scan, to the host) stay as they were.
+      const models = settings.value.models.map((row, i) => (i === index ? { ...row, [field]: value } : row));
+      changeSettings({ modelsCustomized: true, models });
       return onSave();
     },
+    referenceModels,
     async onResetModels() {
       const rows = await fetchPublished();
       changeSettings({ models: publishedOrBuiltInModels(rows, deps.engine), modelsCustomized: false });

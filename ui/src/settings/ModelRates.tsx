@@ -1,9 +1,8 @@
 import type { ModelPrice } from '../records';
-
-type Figure = Exclude<keyof ModelPrice, 'match' | 'name' | 'longContext'>;
+import type { RateField } from './settings';
 
 /** The editable columns, left to right, with the spinner step of each. */
-const COLUMNS: ReadonlyArray<{ header: string; field: Figure; step: number }> = [
+const COLUMNS: ReadonlyArray<{ header: string; field: RateField; step: number }> = [
   { header: 'Input', field: 'inputPerMTok', step: 0.01 },
   { header: 'Output', field: 'outputPerMTok', step: 0.01 },
   { header: 'Cache write 5m', field: 'cacheWrite5mPerMTok', step: 0.01 },
@@ -13,17 +12,26 @@ const COLUMNS: ReadonlyArray<{ header: string; field: Figure; step: number }> = 
 ];
 
 export interface ModelRatesProps {
-  /** The settings' model rows, edited in place. */
-  models: ModelPrice[];
-  onModelsChanged(): void;
+  /** The settings' model rows; never changed here. */
+  models: readonly ModelPrice[];
+  /** The rows an edit departs from (the published list or the built-in catalog). */
+  reference: readonly ModelPrice[];
+  /** A committed figure: `value` is null for an emptied field. */
+  onEditRate(index: number, field: RateField, value: number | null): void;
   onResetModels(): void;
 }
 
+/** The published figure a row's field departs from, or undefined for a row of the user's own. */
+function referenceFigure(reference: readonly ModelPrice[], row: ModelPrice, field: RateField) {
+  return reference.find((r) => r.match === row.match && r.name === row.name)?.[field];
+}
+
 /**
- * Every model's prices and window as number fields. Each input goes into the row at once
- * (memory only); a committed change (the field left, a spinner click) saves and rescans.
+ * Every model's prices and window as number fields. What is typed stays in the field until it
+ * is committed (the field left, a spinner click), which saves it and re-prices the history in
+ * place. A figure that differs from the published one is marked as changed.
  */
-export function ModelRates({ models, onModelsChanged, onResetModels }: ModelRatesProps) {
+export function ModelRates({ models, reference, onEditRate, onResetModels }: ModelRatesProps) {
   return (
     <div class="panel">
       <h2>Model rates</h2>
@@ -45,22 +53,27 @@ export function ModelRates({ models, onModelsChanged, onResetModels }: ModelRate
           {models.map((row, index) => (
             <tr key={index}>
               <td>{row.name}</td>
-              {COLUMNS.map((column) => (
-                <td key={column.field}>
-                  <input
-                    type="number"
-                    step={column.step}
-                    aria-label={`${row.name} ${column.header}`}
-                    value={row[column.field] ?? ''}
-                    onInput={(event) => {
-                      // An emptied field (or one holding no number yet) is no figure at all.
-                      const text = event.currentTarget.value;
-                      row[column.field] = text === '' ? null : Number(text);
-                    }}
-                    onChange={onModelsChanged}
-                  />
-                </td>
-              ))}
+              {COLUMNS.map((column) => {
+                const published = referenceFigure(reference, row, column.field);
+                const changed = published === undefined || published !== row[column.field];
+                return (
+                  <td key={column.field}>
+                    <input
+                      type="number"
+                      step={column.step}
+                      class={changed ? 'changed' : undefined}
+                      title={changed ? `Changed from the published ${published ?? 'list, which has no such model'}` : undefined}
+                      aria-label={`${row.name} ${column.header}`}
+                      value={row[column.field] ?? ''}
+                      onChange={(event) => {
+                        // An emptied field (or one holding no number yet) is no figure at all.
+                        const text = event.currentTarget.value;
+                        onEditRate(index, column.field, text === '' ? null : Number(text));
+                      }}
+                    />
+                  </td>
+                );
+              })}
             </tr>
           ))}
         </tbody>

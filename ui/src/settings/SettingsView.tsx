@@ -1,19 +1,24 @@
 import type { UpdateStatus } from '../update/updateStatus';
-import type { Settings } from './settings';
+import type { ModelPrice } from '../records';
+import type { RateField, Settings } from './settings';
 import { ModelRates } from './ModelRates';
 import { SettingSwitch } from './SettingSwitch';
 import { UpdatesPanel } from './UpdatesPanel';
 import './SettingsView.css';
 
 export interface SettingsViewProps {
-  /** The page's one settings record; price edits change its model rows in place. */
+  /** The page's one settings record. */
   settings: Settings;
+  /** Why the settings could not be saved, or null. */
+  saveError: string | null;
+  /** The rows a user's rate edit departs from. */
+  referenceModels: readonly ModelPrice[];
   /** Writes fields of the shared settings. */
   onChangeSettings(change: Partial<Settings>): void;
-  /** The frame's hook after a settings change: stores them and rescans the history. */
+  /** The frame's hook after a settings change: stores them, and rescans when that is needed. */
   onSave(): void;
-  /** After a committed price or window edit: marks the models customised, stores, rescans. */
-  onModelsChanged(): void;
+  /** A committed price or window edit (see ModelRates). */
+  onEditRate(index: number, field: RateField, value: number | null): void;
   /** Back to the published model list, stored and rescanned. */
   onResetModels(): void;
   /** Runs an update check, which the banner follows too, and resolves with its outcome. */
@@ -28,15 +33,22 @@ export interface SettingsViewProps {
  */
 export function SettingsView({
   settings,
+  saveError,
+  referenceModels,
   onChangeSettings,
   onSave,
-  onModelsChanged,
+  onEditRate,
   onResetModels,
   onCheckUpdates,
   projectsFolder,
 }: SettingsViewProps) {
   return (
     <div class="settings">
+      {saveError !== null && (
+        <div class="panel save-error" role="alert">
+          {saveError}
+        </div>
+      )}
       <div class="panel">
         <h2>Display</h2>
         <SettingSwitch field="showCost" settings={settings} onChangeSettings={onChangeSettings} onSave={onSave}>
@@ -62,7 +74,12 @@ export function SettingsView({
           Claude Code deletes transcripts after 30 days unless told otherwise. Tallywise keeps what it learned from them.
         </p>
       </div>
-      <ModelRates models={settings.models} onModelsChanged={onModelsChanged} onResetModels={onResetModels} />
+      <ModelRates
+        models={settings.models}
+        reference={referenceModels}
+        onEditRate={onEditRate}
+        onResetModels={onResetModels}
+      />
       <UpdatesPanel onCheckUpdates={onCheckUpdates} />
       <div class="panel muted">
         Tallywise reads <code>{projectsFolder}</code> only. Nothing ever leaves this machine.

@@ -17,6 +17,9 @@ export interface Settings {
   modelsCustomized: boolean;
 }
 
+/** The figures of a model row the user may edit. */
+export type RateField = Exclude<keyof ModelPrice, 'match' | 'name' | 'longContext'>;
+
 /**
  * A fresh copy of a model list, row by row: every list handed out is one, so an edit in the
  * Settings view never reaches a stored, published or built-in list.
