@@ -47,7 +47,7 @@ export function TabView({ model }: { model: FrameModel }) {
       return (
         <SettingsView
           settings={model.settings.value}
-          saveError={model.saveError.value}
+          notice={model.settingsNotice.value}
           referenceModels={model.referenceModels.value}
           onChangeSettings={model.changeSettings}
           onSave={() => void model.onSave()}

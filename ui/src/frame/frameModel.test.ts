@@ -348,6 +348,17 @@ describe('frame model: published model list and settings store', () => {
     expect([model.settings.value.models, summarizedWith(deps), ids(model)]).toEqual([models, scans, ['a']]);
   });
 
+  it('replaces saved rates that lost their form by the published ones, with one notice, still customised', () => {
+    const storage = memoryStorage({
+      [PUBLISHED_MODELS_KEY]: JSON.stringify(published),
+      [SETTINGS_KEY]: JSON.stringify({ models: [7, { match: 'x' }], modelsCustomized: true }),
+    });
+    const { model } = setup({ storage });
+    expect([model.settings.value.models, model.settings.value.modelsCustomized]).toEqual([published.models, true]);
+    expect(model.settingsNotice.value).toMatch(/^Your saved model rates could not be read/);
+    expect(setup({ storage: memoryStorage({ [SETTINGS_KEY]: JSON.stringify({ models: mine, modelsCustomized: true }) }) }).model.settingsNotice.value).toBeNull();
+  });
+
   it('leaves the models alone while the user’s own rates stand', async () => {
     const storage = memoryStorage({ [SETTINGS_KEY]: JSON.stringify({ models: mine, modelsCustomized: true }) });
     const { model, deps } = setup({ storage, fetchModelList: () => Promise.resolve(JSON.stringify(fresh)) });
@@ -391,10 +402,10 @@ describe('frame model: published model list and settings store', () => {
     const { model, deps } = setup({ storage });
     model.changeSettings({ models: mine });
     await model.onSave();
-    expect(model.saveError.value).toMatch(/^The settings could not be saved: .*quota/);
+    expect(model.settingsNotice.value).toMatch(/^The settings could not be saved: .*quota/);
     expect(summarizedWith(deps)).toEqual([]);
     storage.refuseWrites = false;
     await model.onSave();
-    expect(model.saveError.value).toBeNull();
+    expect(model.settingsNotice.value).toBeNull();
   });
 });

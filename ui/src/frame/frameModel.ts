@@ -103,12 +103,15 @@ export interface FrameModel {
   selectView(key: ViewKey): void;
   /** Changes fields of the settings record. */
   changeSettings(change: Partial<Settings>): void;
-  /** Why the settings could not be stored (a full store), once a save failed; null otherwise. */
-  readonly saveError: ReadonlySignal<string | null>;
+  /**
+   * What went wrong with the settings: saved rates that could not be used, or a save the store
+   * refused (a full store); null otherwise.
+   */
+  readonly settingsNotice: ReadonlySignal<string | null>;
   /**
    * Stores the settings, then, when what the history is analysed under changed since the last
    * scan (the model rows, whether removed sessions are kept), scans again in place. A storage
-   * failure is kept in saveError, and nothing is scanned.
+   * failure is kept in settingsNotice, and nothing is scanned.
    */
   onSave(): Promise<void>;
   /**
@@ -150,11 +153,19 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
   // The stored published rows are the default list before anything shows, so a start without
   // the network prices as the last one with it did.
   const storedModels = loadPublishedModels(deps.storage, deps.engine);
-  const settings = signal(loadSettings(deps.storage, publishedOrBuiltInModels(storedModels, deps.engine)));
+  const loaded = loadSettings(deps.storage, publishedOrBuiltInModels(storedModels, deps.engine));
+  // The user's own rows are held to the published list's form: rows that no longer have it
+  // (an older version's, a damaged store) would fail every analysis, and with it every view
+  // that could reset them.
+  const modelsUnusable = loaded.modelsCustomized && !deps.engine.isValidPublishedModelList({ version: 1, models: loaded.models });
+  if (modelsUnusable) loaded.models = publishedOrBuiltInModels(storedModels, deps.engine);
+  const settings = signal(loaded);
+  const settingsNotice = signal<string | null>(
+    modelsUnusable ? 'Your saved model rates could not be read; the published rates stand in until you edit or reset them.' : null,
+  );
   const report = signal(emptyReport);
   const hygieneGrade = signal(deps.coaching.gradeText(null));
   const loading = signal(true);
-  const saveError = signal<string | null>(null);
   const referenceModels = signal(publishedOrBuiltInModels(storedModels, deps.engine));
   const loadError = signal<string | null>(null);
   const progress = signal<ScanCount | null>(null);
@@ -282,9 +293,9 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
   async function onSave(): Promise<void> {
     try {
       saveSettings(deps.storage, settings.value);
-      saveError.value = null;
+      settingsNotice.value = null;
     } catch (failure) {
-      saveError.value = `The settings could not be saved: ${failureText(failure)}`;
+      settingsNotice.value = `The settings could not be saved: ${failureText(failure)}`;
       return;
     }
     if (analysedUnder(settings.value) !== scannedUnder) await rescan({ inPlace: true });
@@ -311,7 +322,7 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
       view.value = key;
     },
     changeSettings,
-    saveError,
+    settingsNotice,
     onSave,
     onEditRate(index, field, value) {
       // A new list with a new row: lists handed out before (to a scan, to the host) stay as they were.

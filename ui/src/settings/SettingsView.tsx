@@ -9,8 +9,8 @@ import './SettingsView.css';
 export interface SettingsViewProps {
   /** The page's one settings record. */
   settings: Settings;
-  /** Why the settings could not be saved, or null. */
-  saveError: string | null;
+  /** What went wrong with the settings (unusable saved rates, a refused save), or null. */
+  notice: string | null;
   /** The rows a user's rate edit departs from. */
   referenceModels: readonly ModelPrice[];
   /** Writes fields of the shared settings. */
@@ -33,7 +33,7 @@ export interface SettingsViewProps {
  */
 export function SettingsView({
   settings,
-  saveError,
+  notice,
   referenceModels,
   onChangeSettings,
   onSave,
@@ -44,9 +44,9 @@ export function SettingsView({
 }: SettingsViewProps) {
   return (
     <div class="settings">
-      {saveError !== null && (
-        <div class="panel save-error" role="alert">
-          {saveError}
+      {notice !== null && (
+        <div class="panel settings-notice" role="alert">
+          {notice}
         </div>
       )}
       <div class="panel">

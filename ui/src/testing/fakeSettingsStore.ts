@@ -36,12 +36,13 @@ export const BUILT_IN = [row('Built-in')];
 
 /**
  * The engine's part with a stand-in check (the engine's own is tested in C++): a document
- * counts when its version is a number and its models a non-empty array.
+ * counts when its version is a number and its models a non-empty array of named rows.
  */
 export const stubEngine: ModelListEngine = {
   isValidPublishedModelList(document) {
     const d = document as { version?: unknown; models?: unknown } | null;
-    return typeof d === 'object' && d !== null && typeof d.version === 'number' && Array.isArray(d.models) && d.models.length > 0;
+    const named = (r: unknown) => typeof r === 'object' && r !== null && typeof (r as { name?: unknown }).name === 'string';
+    return typeof d === 'object' && d !== null && typeof d.version === 'number' && Array.isArray(d.models) && d.models.length > 0 && d.models.every(named);
   },
   builtInModels: () => BUILT_IN.map((r) => ({ ...r })),
 };
