@@ -1,3 +1,4 @@
+import { useMemo } from 'preact/hooks';
 import { Learn } from '../learn/Learn';
 import { LiveCoach } from '../live/LiveCoach';
 import { Overview } from '../overview/Overview';
@@ -5,21 +6,28 @@ import { Sessions } from '../sessions/Sessions';
 import { SettingsView } from '../settings/SettingsView';
 import type { FrameModel } from './frameModel';
 
+/** The Overview with the clock's figures as of when it was built, or its report last changed. */
+function OverviewTab({ model }: { model: FrameModel }) {
+  const report = model.report.value;
+  const figures = useMemo(() => model.figuresNow(), [model, report]);
+  return (
+    <Overview
+      findings={report.findings}
+      hygiene={figures.hygiene}
+      hygieneGrade={figures.hygieneGrade}
+      figures={figures}
+      settings={model.settings.value}
+    />
+  );
+}
+
 /** The selected tab's view, given the frame's current values. */
 export function TabView({ model }: { model: FrameModel }) {
   const view = model.view.value;
   const report = model.report.value;
   switch (view) {
     case 'overview':
-      return (
-        <Overview
-          findings={report.findings}
-          hygiene={report.hygiene}
-          hygieneGrade={model.hygieneGrade.value}
-          figures={report}
-          settings={model.settings.value}
-        />
-      );
+      return <OverviewTab model={model} />;
     case 'sessions':
       return (
         <Sessions

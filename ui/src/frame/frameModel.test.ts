@@ -162,6 +162,18 @@ describe('frame model', () => {
     expect(model.loading.value).toBe(false);
   });
 
+  it('makes the figures that move with the clock at the moment they are asked for', async () => {
+    const coaching = fakeCoaching();
+    let now = 42;
+    const { history, model } = setup({ coaching, now: () => now });
+    history.write('p', 'a', transcriptText(100));
+    await model.rescan();
+    now = 42 + 3 * 86_400_000;
+    const figures = model.figuresNow();
+    expect(vi.mocked(coaching.historyFigures).mock.calls.at(-1)?.[3]).toBe(now);
+    expect([figures.hygiene, figures.hygieneGrade]).toEqual([87, 'B']);
+  });
+
   it('re-renders what shows a setting when it changes, keeping one record', () => {
     const { model } = setup();
     const shown = computed(() => model.settings.value.showCost);

@@ -3,7 +3,7 @@ import type { AnalysisCache } from '../history/analysisCache';
 import { HistoryScanner, type ScanTally, type SkippedFile } from '../history/historyScanner';
 import type { TranscriptBackend } from '../history/transcriptBackend';
 import type { LiveHost } from '../live/liveHost';
-import type { Finding, HistoryReport, ModelPrice, SessionSummary } from '../records';
+import type { Finding, HistoryFigures, HistoryReport, ModelPrice, SessionSummary } from '../records';
 import {
   loadPublishedModels,
   publishedOrBuiltInModels,
@@ -80,6 +80,12 @@ export interface FrameModel {
   readonly hygiene: ReadonlySignal<number | null>;
   /** The letter of `hygiene`, "—" without one. */
   readonly hygieneGrade: ReadonlySignal<string>;
+  /**
+   * The report's figures that move with the clock (hygiene, the week, the 30 days) made at
+   * this moment, with the hygiene's letter: for a view built now, in an app left running for
+   * days.
+   */
+  figuresNow(): HistoryFigures & { hygieneGrade: string };
   /**
    * A scan that replaces the view is running, or the first one has not finished; a scan after a
    * settings change runs in place, under the view it updates.
@@ -309,6 +315,11 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
     findings: computed(() => report.value.findings),
     hygiene: computed(() => report.value.hygiene),
     hygieneGrade,
+    figuresNow() {
+      const { sessions, scores } = report.value;
+      const figures = deps.coaching.historyFigures(sessions, scores, deps.engine.coachConfig, deps.now());
+      return { ...figures, hygieneGrade: deps.coaching.gradeText(figures.hygiene) };
+    },
     loading,
     progress,
     skipped,
