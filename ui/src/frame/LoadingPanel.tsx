@@ -1,4 +1,4 @@
-import type { ScanCount } from './frameModel';
+import type { ScanCount } from './historyModel';
 
 /** Shown while a scan runs, in place of every view; with how far it is once it takes a while. */
 export function LoadingPanel({ progress }: { progress: ScanCount | null }) {

@@ -11,7 +11,8 @@ import { memoryStorage, row, stubEngine } from '../testing/fakeSettingsStore';
 import { PUBLISHED_MODELS_KEY } from '../settings/publishedModels';
 import { SETTINGS_KEY } from '../settings/settingsStore';
 import type { UpdateStatus } from '../update/updateStatus';
-import { createFrameModel, emptyReport, type FrameCoaching, type FrameDeps } from './frameModel';
+import { createFrameModel, type FrameDeps } from './frameModel';
+import { emptyReport, type FrameCoaching } from './historyModel';
 
 const config = { megaPasteChars: 15_000 } as CoachConfig;
 const catalog = [{ match: 'opus', name: 'Opus', contextWindow: 200_000 }] as ModelPrice[];

@@ -1,42 +1,26 @@
-import { batch, computed, signal, type ReadonlySignal } from '@preact/signals';
+// The page's shared state and the actions that change it, composed of small models: the
+// history (historyModel), the settings (settingsModel), the live sessions (liveModel) and the
+// updater (updateModel). Views read it, never the reverse.
+import { computed, signal, type ReadonlySignal } from '@preact/signals';
 import type { AnalysisCache } from '../history/analysisCache';
-import { HistoryScanner, type ScanTally, type SkippedFile } from '../history/historyScanner';
+import type { ScanTally, SkippedFile } from '../history/historyScanner';
 import type { TranscriptBackend } from '../history/transcriptBackend';
 import type { LiveHost } from '../live/liveHost';
 import type { Finding, HistoryFigures, HistoryReport, ModelPrice, SessionSummary } from '../records';
-import {
-  loadPublishedModels,
-  publishedOrBuiltInModels,
-  refreshPublishedModels,
-  type ModelListEngine,
-} from '../settings/publishedModels';
-import { copyModels, type RateField, type Settings } from '../settings/settings';
-import { loadSettings, saveSettings } from '../settings/settingsStore';
+import type { ModelListEngine } from '../settings/publishedModels';
+import type { RateField, Settings } from '../settings/settings';
 import type { KeyValueStorage } from '../settings/storage';
 import { createUpdateModel, type UpdateModel } from '../update/updateModel';
 import type { UpdateOperations, UpdateStatus } from '../update/updateStatus';
-import type { Coaching } from '../wasm/coaching';
-import type { Engine } from '../wasm/engine';
-import { coachHistory, isKeptCoaching, type HistoryCoaching } from './coachHistory';
-import { failureText } from './failureText';
 import { PROJECTS_FOLDER } from '../projectsFolder';
-import { isViewKey, type ViewKey } from './tabs';
+import { createHistoryModel, type FrameCoaching, type HistoryEngine, type ScanCount } from './historyModel';
 import { createLiveModel, type LiveModel } from './liveModel';
+import { createSettingsModel } from './settingsModel';
+import { isViewKey, type ViewKey } from './tabs';
 
 /** What the frame needs of the engine. */
-export type FrameEngine = Pick<Engine, 'coachConfig' | 'analysisKey'> & ModelListEngine;
+export type FrameEngine = HistoryEngine & ModelListEngine;
 
-/** The coaching the frame runs over each successful scan. */
-export type FrameCoaching = HistoryCoaching & Pick<Coaching, 'gradeText' | 'warmUp'>;
-
-/** How far the running scan is, in files. */
-export interface ScanCount {
-  done: number;
-  total: number;
-}
-
-// A scan that ends sooner shows no count: it would only flicker.
-const PROGRESS_DELAY_MS = 250;
 // The longest the other start-up steps wait for the first scan's outcome to be drawn.
 const START_STEPS_DELAY_MS = 2_000;
 
@@ -143,136 +127,16 @@ export interface FrameModel {
   start(): void;
 }
 
-/** The report before any scan has ended. */
-export const emptyReport: HistoryReport = {
-  sessions: [],
-  findings: [],
-  hygiene: null,
-  scores: [],
-  weekTotals: { thisWeekTokens: 0, lastWeekTokens: 0, thisWeekCostUsd: 0 },
-  weekChange: '',
-  daily: { entries: [], max: 1 },
-};
-
 export function createFrameModel(deps: FrameDeps): FrameModel {
   const view = signal<ViewKey>(deps.initialView ?? 'overview');
-  // The stored published rows are the default list before anything shows, so a start without
-  // the network prices as the last one with it did.
-  const storedModels = loadPublishedModels(deps.storage, deps.engine);
-  const loaded = loadSettings(deps.storage, publishedOrBuiltInModels(storedModels, deps.engine));
-  // The user's own rows are held to the published list's form: rows that no longer have it
-  // (an older version's, a damaged store) would fail every analysis, and with it every view
-  // that could reset them.
-  const modelsUnusable = loaded.modelsCustomized && !deps.engine.isValidPublishedModelList({ version: 1, models: loaded.models });
-  if (modelsUnusable) loaded.models = publishedOrBuiltInModels(storedModels, deps.engine);
-  const settings = signal(loaded);
-  const settingsNotice = signal<string | null>(
-    modelsUnusable ? 'Your saved model rates could not be read; the published rates stand in until you edit or reset them.' : null,
-  );
-  const report = signal(emptyReport);
-  const hygieneGrade = signal(deps.coaching.gradeText(null));
-  const loading = signal(true);
-  const referenceModels = signal(publishedOrBuiltInModels(storedModels, deps.engine));
-  const loadError = signal<string | null>(null);
-  const progress = signal<ScanCount | null>(null);
-  const skipped = signal<SkippedFile[]>([]);
-  const removedPaths = signal<ReadonlySet<string>>(new Set());
+  const config = createSettingsModel(deps);
+  const { settings } = config;
+  const history = createHistoryModel(deps);
   const projectsFolder = signal(PROJECTS_FOLDER);
   const update = createUpdateModel(deps.updater);
   const live = createLiveModel(deps.live);
-  // Scans may overlap (↻ during a scan, a settings change): only the latest started one decides
-  // what is shown, and the loading panel stays until no scan that shows it is running.
-  let scansRunning = 0;
-  // What the latest scan analysed under: the analysis key and whether removed sessions stay.
-  let scannedUnder: string | null = null;
-  const analysedUnder = (s: Settings) =>
-    `${s.keepRemovedSessions}:${deps.engine.analysisKey(s.models, deps.engine.coachConfig)}`;
-  let latestScan = 0;
-  let warmedUp = false;
 
-  // While the host analyses, a made-up coached history makes the JavaScript engine compile what
-  // the scan's own report will run; a scan the store serves whole has no time to spare for it.
-  function warmUpWhileAnalysing(done: number, total: number): void {
-    if (warmedUp || done === total) return;
-    warmedUp = true;
-    setTimeout(() => deps.coaching.warmUp(deps.now()), 0);
-  }
-
-  async function rescan({ inPlace = false } = {}): Promise<void> {
-    const scan = ++latestScan;
-    const shownLoading = !inPlace;
-    if (shownLoading) scansRunning++;
-    scannedUnder = analysedUnder(settings.value);
-    batch(() => {
-      if (shownLoading) loading.value = true;
-      loadError.value = null;
-    });
-    // The scan keeps the model list as it is now, whatever a view edits meanwhile.
-    const models = settings.value.models.map((row) => ({ ...row }));
-    const { coachConfig } = deps.engine;
-    const started = performance.now();
-    const scanner = new HistoryScanner(
-      deps.backend,
-      deps.cache,
-      models,
-      coachConfig,
-      deps.engine,
-      deps.storage,
-      settings.value.keepRemovedSessions,
-    );
-    let count: ScanCount = { done: 0, total: 0 };
-    let revealed = false;
-    progress.value = null;
-    const reveal = setTimeout(() => {
-      revealed = true;
-      if (scan === latestScan) progress.value = count;
-    }, PROGRESS_DELAY_MS);
-    let shown = false;
-    try {
-      const all = await scanner.loadAll((done, total) => {
-        warmUpWhileAnalysing(done, total);
-        count = { done, total };
-        if (revealed && scan === latestScan) progress.value = count;
-      }, isKeptCoaching);
-      if (scan === latestScan) {
-        const { report: coached, fresh } = coachHistory(
-          deps.coaching,
-          all,
-          coachConfig,
-          deps.now(),
-          scanner.coaching,
-          scanner.recordServes,
-        );
-        if (fresh !== undefined) scanner.keep(fresh);
-        batch(() => {
-          report.value = coached;
-          skipped.value = scanner.skipped;
-          removedPaths.value = new Set(scanner.removed.map((summary) => summary.path));
-          hygieneGrade.value = deps.coaching.gradeText(coached.hygiene);
-        });
-        shown = true;
-      }
-    } catch (failure) {
-      if (scan === latestScan) loadError.value = failureText(failure);
-    } finally {
-      clearTimeout(reveal);
-      if (scan === latestScan) progress.value = null;
-      if (shownLoading) scansRunning--;
-      loading.value = scansRunning > 0;
-    }
-    const settled = shown && !loading.value;
-    // The store is written once the outcome is on screen, so its work never delays it.
-    deps.whenDrawn(() => {
-      const stored = scanner.store();
-      if (settled) deps.onScanShown(scanner.tally, started, stored);
-    });
-  }
-
-  async function fetchPublished(): Promise<ModelPrice[] | null> {
-    const rows = await refreshPublishedModels(deps.fetchModelList, deps.storage, deps.engine, deps.now);
-    if (rows !== null) referenceModels.value = copyModels(rows);
-    return rows;
-  }
+  const rescan = (options?: { inPlace?: boolean }) => history.rescan(settings.value, options);
 
   /**
    * Adopts the freshly published list unless the user's own rates stand. The history never
@@ -280,7 +144,7 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
    * list that analyses differently costs a second one.
    */
   async function adoptPublishedModels(): Promise<void> {
-    const rows = await fetchPublished();
+    const rows = await config.fetchPublished();
     if (rows === null || settings.value.modelsCustomized) return;
     const { coachConfig } = deps.engine;
     if (deps.engine.analysisKey(rows, coachConfig) === deps.engine.analysisKey(settings.value.models, coachConfig)) return;
@@ -290,23 +154,18 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
   }
 
   function changeSettings(change: Partial<Settings>): void {
-    settings.value = { ...settings.value, ...change };
+    config.change(change);
     if (change.models !== undefined || change.desktopNotifications !== undefined) {
       void live.follow(settings.value.models, settings.value.desktopNotifications);
     }
   }
 
   async function onSave(): Promise<void> {
-    try {
-      saveSettings(deps.storage, settings.value);
-      settingsNotice.value = null;
-    } catch (failure) {
-      settingsNotice.value = `The settings could not be saved: ${failureText(failure)}`;
-      return;
-    }
-    if (analysedUnder(settings.value) !== scannedUnder) await rescan({ inPlace: true });
+    if (!config.save()) return;
+    if (history.analysesDifferently(settings.value)) await rescan({ inPlace: true });
   }
 
+  const report = history.report;
   return {
     view,
     settings,
@@ -314,17 +173,13 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
     sessions: computed(() => report.value.sessions),
     findings: computed(() => report.value.findings),
     hygiene: computed(() => report.value.hygiene),
-    hygieneGrade,
-    figuresNow() {
-      const { sessions, scores } = report.value;
-      const figures = deps.coaching.historyFigures(sessions, scores, deps.engine.coachConfig, deps.now());
-      return { ...figures, hygieneGrade: deps.coaching.gradeText(figures.hygiene) };
-    },
-    loading,
-    progress,
-    skipped,
-    removedPaths,
-    loadError,
+    hygieneGrade: history.hygieneGrade,
+    figuresNow: history.figuresNow,
+    loading: history.loading,
+    progress: history.progress,
+    skipped: history.skipped,
+    removedPaths: history.removedPaths,
+    loadError: history.loadError,
     live,
     projectsFolder,
     update,
@@ -333,18 +188,16 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
       view.value = key;
     },
     changeSettings,
-    settingsNotice,
+    settingsNotice: config.notice,
     onSave,
     onEditRate(index, field, value) {
-      // A new list with a new row: lists handed out before (to a scan, to the host) stay as they were.
-      const models = settings.value.models.map((row, i) => (i === index ? { ...row, [field]: value } : row));
-      changeSettings({ modelsCustomized: true, models });
+      changeSettings({ modelsCustomized: true, models: config.editedModels(index, field, value) });
       return onSave();
     },
-    referenceModels,
+    referenceModels: config.referenceModels,
     async onResetModels() {
-      const rows = await fetchPublished();
-      changeSettings({ models: publishedOrBuiltInModels(rows, deps.engine), modelsCustomized: false });
+      const rows = await config.fetchPublished();
+      changeSettings({ models: config.defaultModels(rows), modelsCustomized: false });
       await onSave();
     },
     onCheckUpdates: update.check,
