@@ -99,6 +99,7 @@ void visitMembers(R& s, Visit&& visit) {
   visit("durationMs", s.durationMs);
   visit("turnCount", s.turnCount);
   visit("models", s.models);
+  visit("callModels", s.callModels);
   visit("usage", s.usage);
   visit("totalTokens", s.totalTokens);
   visit("sidechainTokens", s.sidechainTokens);

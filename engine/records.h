@@ -145,6 +145,9 @@ struct SessionSummary {
   std::int64_t durationMs = 0;
   std::int64_t turnCount = 0;
   std::vector<std::string> models;
+  // The models of every call counted, subagents' included, each once in order of first
+  // appearance: `models` names each turn's last, which may leave some out.
+  std::vector<std::string> callModels;
   TokenUsage usage;
   double totalTokens = 0;
   double sidechainTokens = 0;

@@ -1,5 +1,6 @@
 #include "session_fold.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 
@@ -57,6 +58,9 @@ SessionSummary foldSession(std::span<const SessionSummary> summaries, const Sess
     s.usage = addUsage(s.usage, subagent.usage);
     s.sidechainTokens += subagent.totalTokens;
     s.estCostUsd += subagent.estCostUsd;
+    for (const std::string& model : subagent.callModels) {
+      if (std::find(s.callModels.begin(), s.callModels.end(), model) == s.callModels.end()) s.callModels.push_back(model);
+    }
   }
   s.totalTokens = tokenTotal(s.usage);
   s.cacheHitRatio = cacheHitRatio(s.usage);

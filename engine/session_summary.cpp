@@ -21,10 +21,11 @@ double roundHalfUp(double x) {
   return x - down >= 0.5 ? down + 1 : down;
 }
 
-// Each counted call at the row of its own model, main thread and subagents alike. A session's
-// calls use a handful of models, so each id is matched once.
-double callsCost(const std::vector<TranscriptEvent>& events, const std::vector<std::size_t>& calls,
-                 const ModelList& models) {
+// Each counted call at the row of its own model, main thread and subagents alike, into
+// estCostUsd, and the models of those calls into callModels. A session's calls use a handful of
+// models, so each id is matched once.
+void priceCalls(const std::vector<TranscriptEvent>& events, const std::vector<std::size_t>& calls,
+                const ModelList& models, SessionSummary& s) {
   std::vector<std::pair<std::string_view, ModelPrice>> rows;
   double cost = 0;
   for (std::size_t i = 0; i < events.size(); ++i) {
@@ -34,7 +35,15 @@ double callsCost(const std::vector<TranscriptEvent>& events, const std::vector<s
     if (row == rows.end()) row = rows.insert(rows.end(), {call.model, matchModel(call.model, models)});
     cost += callCost(call.usage, row->second);
   }
-  return cost;
+  s.estCostUsd = cost;
+  for (const auto& [model, row] : rows) s.callModels.emplace_back(model);
+}
+
+// The window a session is measured against: that of the model that appeared last for the first
+// time among its turns, not that of the last turn's model, widened to hold its peak.
+double sessionWindow(const SessionSummary& s, const ModelList& models) {
+  const std::string_view windowModel = s.models.empty() ? std::string_view() : std::string_view(s.models.back());
+  return effectiveContextWindow(matchModel(windowModel, models).contextWindow, s.peakContextTokens);
 }
 
 SessionSummary summarize(const TranscriptInfo& info, const ParsedTranscript& parsed,
@@ -70,14 +79,9 @@ SessionSummary summarize(const TranscriptInfo& info, const ParsedTranscript& par
       s.megaPasteTotalChars += t.promptLength;
     }
   }
-  s.estCostUsd = callsCost(parsed.events, calls, models);
+  priceCalls(parsed.events, calls, models, s);
   s.parentSessionId = subagentParent(info.path, parsed.sessionId);
-
-  // The window comes from the model that appeared last for the first time, not from the
-  // model of the last turn.
-  const std::string windowModel = s.models.empty() ? std::string() : s.models.back();
-  s.contextWindow =
-      effectiveContextWindow(matchModel(windowModel, models).contextWindow, s.peakContextTokens);
+  s.contextWindow = sessionWindow(s, models);
 
   const double threshold = config.marathonContextPct * s.contextWindow;
   double excess = 0;
@@ -115,6 +119,20 @@ SessionSummary summarizeSession(const TranscriptInfo& info, const ParsedTranscri
                                 const std::vector<Turn>& turns, const std::vector<std::size_t>& calls,
                                 const ModelList& models, const CoachConfig& config) {
   return summarize(info, parsed, turns, calls, models, config);
+}
+
+std::optional<SessionSummary> repricedSummary(const SessionSummary& summary, const ModelList& models) {
+  if (summary.callModels.size() > 1) return std::nullopt;
+  if (sessionWindow(summary, models) != summary.contextWindow) return std::nullopt;
+  SessionSummary repriced = summary;
+  if (summary.callModels.empty()) return repriced;  // no call, no cost
+  const ModelPrice row = matchModel(summary.callModels.front(), models);
+  // The peak context is the main thread's: a subagent's prompt may have passed the threshold.
+  if (row.longContext && (summary.sidechainTokens != 0 || summary.peakContextTokens > row.longContext->thresholdTokens)) {
+    return std::nullopt;
+  }
+  repriced.estCostUsd = usageCost(summary.usage, row);
+  return repriced;
 }
 
 SessionSummary summarizeTranscript(const TranscriptInfo& info, const ParsedTranscript& parsed,

@@ -1,6 +1,7 @@
 // The per-transcript record that every rule and view reads.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "records.h"
@@ -11,7 +12,7 @@ namespace tallywise {
 // text, model list and thresholds give another summary, so that every summary a store kept from
 // an older build is made again: it is part of the analysis key. 2: per-call prices, long-context
 // rates, subagent transcripts named by their session, interruptions opening no turn.
-inline constexpr int kSummaryVersion = 2;
+inline constexpr int kSummaryVersion = 3;
 
 // Builds the summary of one transcript from its listing entry, its parse result, its turns
 // (assembled from the parse result's events), the model list in use and the coaching
@@ -32,6 +33,15 @@ inline constexpr int kSummaryVersion = 2;
                                               const std::vector<std::size_t>& calls,
                                               const ModelList& models,
                                               const CoachConfig& config);
+
+// The summary an analysis of its transcript under `models` would make, from the summary alone,
+// or nothing when the summary does not hold what that takes. It does when every call counted is
+// of one model (callModels), none was over a long-context threshold of that model's new row
+// (the peak context says so of the main thread's; a row with such rates takes no subagent
+// work), and the new rows measure the session against the same window (so the turns past the
+// marathon threshold stand). The cost is then the new row's price of the summed usage: the sum
+// of the calls' prices, but for the last bits of the floating-point sums.
+[[nodiscard]] std::optional<SessionSummary> repricedSummary(const SessionSummary& summary, const ModelList& models);
 
 // The same, assembling the turns from the parse result's events first.
 [[nodiscard]] SessionSummary summarizeTranscript(const TranscriptInfo& info,

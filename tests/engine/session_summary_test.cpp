@@ -33,7 +33,7 @@ TEST(SummarizeSession, WithoutTurns) {
   parsed.entrypoint = "cli";
   EXPECT_EQ(toJson(summarize({}, parsed)),
             R"({"sessionId":"s1","project":"proj","path":"/p/proj/s1.jsonl","entrypoint":"cli",)"
-            R"("startTs":0,"endTs":0,"durationMs":0,"turnCount":0,"models":[],)"
+            R"("startTs":0,"endTs":0,"durationMs":0,"turnCount":0,"models":[],"callModels":[],)"
             R"("usage":{"input":0,"output":0,"cacheRead":0,"cacheWrite":0,"cacheWrite5m":0,"cacheWrite1h":0},)"
             R"("totalTokens":0,"sidechainTokens":0,"peakContextTokens":0,"contextWindow":200000,)"
             R"("cacheHitRatio":1,"estCostUsd":0,"compactionCount":0,"coldGapCount":0,)"
@@ -127,6 +127,53 @@ TEST(SummarizeSession, PricesEachCallAtItsOwnModel) {
     parsed.events.insert(parsed.events.end(), c.calls.begin(), c.calls.end());
     EXPECT_NEAR(summarizeTranscript(kEntry, parsed, builtInCatalog(), CoachConfig{}).estCostUsd, c.cost, 1e-12)
         << c.name;
+  }
+}
+
+// Guards re-pricing a stored history without reading it: where the summary holds what pricing
+// takes, the result is what a fresh analysis under the new rates gives; elsewhere there is none.
+TEST(RepricedSummary, IsTheFreshAnalysisWhereTheSummaryHoldsWhatPricingTakes) {
+  using test::assistant;
+  using test::prompt;
+  ModelList dearer = builtInCatalog();
+  for (ModelPrice& row : dearer) {
+    row.inputPerMTok *= 3;
+    row.outputPerMTok *= 2;
+    row.cacheWrite5mPerMTok += 1;
+    row.cacheReadPerMTok /= 2;
+    if (row.longContext) row.longContext->inputPerMTok *= 3;
+  }
+  ModelList narrower = builtInCatalog();
+  for (ModelPrice& row : narrower) row.contextWindow = 100'000;
+  const TokenUsage call = usage(120'000, 9'000, 30'000, 4'000, 4'000, 0);
+  const struct {
+    const char* name;
+    std::vector<TranscriptEvent> calls;
+    const ModelList& models;
+    bool repriced;
+  } cases[] = {
+      {"one model on the main thread", {assistant(1, "claude-opus-4-5", call, "a"), assistant(2, "claude-opus-4-5", call, "b")}, dearer, true},
+      {"long-context rates that no prompt reached", {assistant(1, "claude-sonnet-4-5", call)}, dearer, true},
+      {"a prompt past the long-context threshold", {assistant(1, "claude-sonnet-4-5", usage(190'000, 10, 20'000))}, dearer, false},
+      {"two models", {assistant(1, "claude-opus-4-5", call), assistant(2, "claude-haiku-4-5", call)}, dearer, false},
+      {"subagent work of the same model", {assistant(1, "claude-opus-4-5", call), assistant(2, "claude-opus-4-5", call, "", true)}, dearer, true},
+      {"subagent work under long-context rates", {assistant(1, "claude-sonnet-4-5", call), assistant(2, "claude-sonnet-4-5", call, "", true)}, dearer, false},
+      {"a model switched within a turn", {assistant(1, "claude-opus-4-5", call, "a"), assistant(2, "claude-opus-4-1", call, "b")}, dearer, false},
+      {"a window that measures the session otherwise", {assistant(1, "claude-opus-4-5", usage(10, 10, 50'000))}, narrower, false},
+  };
+  for (const auto& c : cases) {
+    ParsedTranscript parsed;
+    parsed.events.push_back(prompt(0));
+    parsed.events.insert(parsed.events.end(), c.calls.begin(), c.calls.end());
+    const SessionSummary before = summarizeTranscript(kEntry, parsed, builtInCatalog(), CoachConfig{});
+    const std::optional<SessionSummary> repriced = repricedSummary(before, c.models);
+    ASSERT_EQ(repriced.has_value(), c.repriced) << c.name;
+    if (!repriced) continue;
+    SessionSummary fresh = summarizeTranscript(kEntry, parsed, c.models, CoachConfig{});
+    EXPECT_NEAR(repriced->estCostUsd, fresh.estCostUsd, 1e-12) << c.name;
+    EXPECT_NE(repriced->estCostUsd, before.estCostUsd) << c.name;
+    fresh.estCostUsd = repriced->estCostUsd;
+    EXPECT_EQ(*repriced, fresh) << c.name;
   }
 }
 

@@ -73,6 +73,8 @@ export interface SessionSummary {
   durationMs: number;
   turnCount: number;
   models: string[];
+  /** The models of every call counted, subagents' included, each once in order of first appearance. */
+  callModels: string[];
   usage: TokenUsage;
   totalTokens: number;
   sidechainTokens: number;

@@ -16,6 +16,7 @@ export function summaryFixture(fields: Partial<SessionSummary> = {}): SessionSum
     durationMs: 0,
     turnCount: 0,
     models: [],
+    callModels: [],
     usage: { input: 0, output: 0, cacheRead: 0, cacheWrite: 0, cacheWrite5m: 0, cacheWrite1h: 0 },
     totalTokens: 0,
     sidechainTokens: 0,
