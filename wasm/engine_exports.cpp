@@ -7,6 +7,7 @@
 #include "inputs.h"
 #include "model_catalog.h"
 #include "record_json.h"
+#include "json_writer.h"
 #include "session_summary.h"
 
 namespace tallywise::wasm {
@@ -39,4 +40,27 @@ std::int32_t tw_analysis_key(const char* models, std::size_t modelsSize, const c
   Result<wasm::Analysis> analysis = wasm::readAnalysis(models, modelsSize, config, configSize);
   if (!analysis.ok()) return wasm::fail(analysis.error());
   return wasm::succeed(toJson(analysis.value()));
+}
+
+// Per summary of the list, in order, the summary repricedSummary makes under the model list,
+// or null where the summary does not hold what that takes.
+TW_EXPORT("tw_reprice_summaries")
+std::int32_t tw_reprice_summaries(const char* summaries, std::size_t summariesSize, const char* models,
+                                  std::size_t modelsSize) {
+  Result<std::vector<SessionSummary>> list =
+      wasm::readInput(summaries, summariesSize, "summaries", readRecordList<SessionSummary>);
+  if (!list.ok()) return wasm::fail(list.error());
+  Result<ModelList> rows = wasm::readInput(models, modelsSize, "model list", readRecordList<ModelPrice>);
+  if (!rows.ok()) return wasm::fail(rows.error());
+  JsonWriter w;
+  w.beginArray();
+  for (const SessionSummary& summary : list.value()) {
+    if (const std::optional<SessionSummary> repriced = repricedSummary(summary, rows.value())) {
+      writeJsonValue(w, *repriced);
+    } else {
+      w.null();
+    }
+  }
+  w.endArray();
+  return wasm::succeed(w.take());
 }

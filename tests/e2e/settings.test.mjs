@@ -61,16 +61,16 @@ async function commit(page, field) {
   await scanEnded(page);
 }
 
-async function sessionCost(page) {
+/** Waits for the Sessions view to show the session at `cost` (an in-place rescan may still be running), then returns to Settings. */
+async function showsCost(page, cost) {
   await page.getByRole('button', { name: 'Sessions', exact: true }).click();
-  const cost = await page.getByRole('cell', { name: /^\$/ }).first().textContent();
+  await page.getByRole('cell', { name: cost, exact: true }).first().waitFor({ timeout: 10_000 });
   await page.getByRole('button', { name: 'Settings', exact: true }).click();
-  return cost;
 }
 
-test('a typed rate stays in memory until the field is left, then is stored as customised and the history analysed with it', async () => {
+test('a typed rate stays in memory until the field is left, then is stored as customised and the history re-priced without reading it again', async () => {
   const { page, host } = await openSettings();
-  assert.equal(await sessionCost(page), '$5.00');
+  await showsCost(page, '$5.00');
   const input = page.getByRole('spinbutton', { name: OPUS_INPUT });
   assert.equal(await input.inputValue(), '5');
 
@@ -83,26 +83,28 @@ test('a typed rate stays in memory until the field is left, then is stored as cu
   await commit(page, input);
   const settings = await stored(page);
   assert.deepEqual([settings.modelsCustomized, opusRow(settings.models).inputPerMTok], [true, 7.5]);
-  assert.equal(opusRow(host.analysedWith.at(-1)).inputPerMTok, 7.5);
-  assert.equal(await sessionCost(page), '$7.50');
+  // One model's calls, one window: the stored summary is re-priced, not analysed again.
+  await showsCost(page, '$7.50');
+  assert.equal(host.analysedWith.length, analyses);
 
   // An emptied field is no price: stored as null and counted as 0.
   await page.getByRole('spinbutton', { name: OPUS_INPUT }).fill('');
   await commit(page, page.getByRole('spinbutton', { name: OPUS_INPUT }));
   assert.equal(opusRow((await stored(page)).models).inputPerMTok, null);
   assert.equal(await page.getByRole('spinbutton', { name: OPUS_INPUT }).inputValue(), '');
-  assert.equal(await sessionCost(page), '$0.00');
+  await showsCost(page, '$0.00');
   await page.close();
 });
 
-test('switching the cost display stores it and rescans without analysing anything again', async () => {
+test('switching the cost display stores it and hides the costs without a scan', async () => {
   const { page, host } = await openSettings();
   const [analyses, listings] = [host.analysedWith.length, host.listings];
   await page.getByRole('checkbox', { name: /^Show estimated dollar costs/ }).uncheck();
-  await scanEnded(page);
   assert.equal((await stored(page)).showCost, false);
-  assert.deepEqual([host.analysedWith.length, host.listings], [analyses, listings + 1]);
   assert.equal(await page.getByRole('checkbox', { name: /^Show estimated dollar costs/ }).isChecked(), false);
+  await page.getByRole('button', { name: 'Sessions', exact: true }).click();
+  assert.equal(await page.getByRole('cell', { name: /^\$/ }).count(), 0);
+  assert.deepEqual([host.analysedWith.length, host.listings], [analyses, listings]);
   await page.close();
 });
 

@@ -11,7 +11,7 @@ import { coachHistory, isKeptCoaching, type HistoryCoaching } from './coachHisto
 import { failureText } from './failureText';
 
 /** What the history needs of the engine. */
-export type HistoryEngine = Pick<Engine, 'coachConfig' | 'analysisKey'>;
+export type HistoryEngine = Pick<Engine, 'coachConfig' | 'analysisKey' | 'repriceSummaries'>;
 
 /** The coaching run over each successful scan. */
 export type FrameCoaching = HistoryCoaching & Pick<Coaching, 'gradeText' | 'warmUp'>;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { IDBFactory } from 'fake-indexeddb';
-import type { CoachConfig, ModelPrice } from '../records';
+import type { CoachConfig, ModelPrice, SessionSummary } from '../records';
 import { fakeAnalyser, fakeHistory, summaryFixture, transcriptText } from '../testing/fakeHistory';
 import { memoryStorage } from '../testing/fakeSettingsStore';
 import { createAnalysisCache, type AnalysisCache } from './analysisCache';
@@ -79,6 +79,38 @@ describe('HistoryScanner.loadAll', () => {
     expect(await kv.get(recordKey(path))).toMatchObject({
       analysisKey: JSON.stringify({ models: repriced, config }),
     });
+  });
+
+  it.each([
+    ['the history record', false],
+    ['the files\' own records', true],
+  ])('re-prices what %s holds under new rates where the summaries allow it, and analyses the rest', async (_, perFileOnly) => {
+    const { history, kv, scan } = setup();
+    const a = history.write('p', 'a', transcriptText(500));
+    const b = history.write('p', 'b', transcriptText(600));
+    await scan();
+    if (perFileOnly) await kv.set(HISTORY_KEY, undefined);
+    const dearer = [{ ...row, inputPerMTok: 10 }];
+    // A stand-in engine that re-prices session a alone.
+    const analyser = {
+      ...fakeAnalyser,
+      repriceSummaries: (summaries: readonly SessionSummary[]) =>
+        summaries.map((s) => (s.sessionId === 'a' ? { ...s, estCostUsd: 99 } : null)),
+    };
+    const scanner = new HistoryScanner(history, kv, dearer, config, analyser, memoryStorage(), true);
+    const found = await scanner.loadAll();
+    await scanner.store();
+    expect(history.analysed).toEqual([a, b, b]);
+    expect(found.find((s) => s.path === a)?.estCostUsd).toBe(99);
+    // Stored under the new rates: the next scan under them serves both.
+    const again = await scan(dearer);
+    expect(history.analysed).toEqual([a, b, b]);
+    expect(again.find((s) => s.path === a)?.estCostUsd).toBe(99);
+
+    // Under other thresholds a summary may count otherwise: analysed afresh, never re-priced.
+    const stricter = new HistoryScanner(history, kv, [row], { ...config, megaPasteChars: 1 }, analyser, memoryStorage(), true);
+    await stricter.loadAll();
+    expect(history.analysed).toEqual([a, b, b, a, b]);
   });
 
   // Each stored value matches the file in key, size and time; only its form can make it a miss.

@@ -16,8 +16,11 @@ import {
 } from './cacheRecord';
 import type { TranscriptBackend } from './transcriptBackend';
 
-/** The analysis the scan asks of the page's engine: the key its records are stored under. */
-export type TranscriptAnalyser = Pick<Engine, 'analysisKey'>;
+/**
+ * The analysis the scan asks of the page's engine: the key its records are stored under, and
+ * the re-pricing of records made under other rates.
+ */
+export type TranscriptAnalyser = Pick<Engine, 'analysisKey' | 'repriceSummaries'>;
 
 /** How far a scan is: `done` of `total` listed files have their summary. */
 export type ScanProgress = (done: number, total: number) => void;
@@ -167,6 +170,9 @@ export class HistoryScanner {
     // Not served whole: the subagents' summaries serve their files too.
     const storedSubagents = await this.kv.get(SUBAGENTS_KEY).catch(() => undefined);
     const subagentRecord = readHistoryRecord(storedSubagents, analysisKey);
+    // Records made under other rates serve too, re-priced, where their summaries allow it.
+    const repriced =
+      record === undefined ? this.repriced([...this.underOtherRates(stored), ...this.underOtherRates(storedSubagents)]) : [];
     const listing = listed.entries ?? [];
     const listedPaths = new Set(listing.map((entry) => entry.path));
     // Whatever key the records were made under: a deleted file cannot be analysed again.
@@ -176,7 +182,7 @@ export class HistoryScanner {
     if (listing.length === 0 && stored === undefined) return [];
     const keys = listing.map((entry) => recordKey(entry.path));
     const known = new Map(
-      [...(record?.summaries ?? []), ...(subagentRecord?.summaries ?? [])].map((summary) => [summary.path, summary]),
+      [...(record?.summaries ?? []), ...(subagentRecord?.summaries ?? []), ...repriced].map((summary) => [summary.path, summary]),
     );
     const summaries: (SessionSummary | undefined)[] = listing.map((entry) => {
       const summary = known.get(entry.path);
@@ -185,12 +191,23 @@ export class HistoryScanner {
     const unserved = listing.flatMap((_, i) => (summaries[i] === undefined ? [i] : []));
     if (unserved.length > 0) {
       const perFile: unknown[] = await this.kv.getMany(unserved.map((i) => keys[i])).catch(() => []);
+      const otherRates: { i: number; summary: SessionSummary }[] = [];
       unserved.forEach((i, j) => {
         const record = perFile[j];
-        if (isWellFormedRecord(record) && record.analysisKey === analysisKey && describes(record.summary, listing[i])) {
-          summaries[i] = record.summary;
-        }
+        if (!isWellFormedRecord(record) || !describes(record.summary, listing[i])) return;
+        if (record.analysisKey === analysisKey) summaries[i] = record.summary;
+        else if (this.madeUnderOtherRates(record.analysisKey)) otherRates.push({ i, summary: record.summary });
       });
+      // Re-priced records are stored under this scan's key, as analysed ones are.
+      const repriced = otherRates.length === 0 ? [] : this.analyser.repriceSummaries(otherRates.map((o) => o.summary), this.models);
+      const records: [string, CacheRecord][] = [];
+      otherRates.forEach(({ i }, j) => {
+        const summary = repriced[j];
+        if (summary === null) return;
+        summaries[i] = summary;
+        records.push([keys[i], { analysisKey, summary }]);
+      });
+      if (records.length > 0) this.unstored.batches.push(records);
     }
     const misses = unserved.filter((i) => summaries[i] === undefined);
     let done = listing.length - misses.length;
@@ -258,6 +275,34 @@ export class HistoryScanner {
     if ((digest ?? '') !== hint) this.unstored.digest = digest ?? '';
     this.recordServes = own.length + this.removed.length;
     return [...own, ...this.removed, ...subagents];
+  }
+
+  /**
+   * Whether `key` names an analysis that differs from this scan's in its model rows alone: its
+   * summaries were made by this version under these thresholds, and only their prices may be
+   * stale.
+   */
+  private madeUnderOtherRates(key: unknown): key is string {
+    if (typeof key !== 'string') return false;
+    let models: unknown;
+    try {
+      ({ models } = JSON.parse(key) as { models?: unknown });
+    } catch {
+      return false;
+    }
+    return Array.isArray(models) && this.analyser.analysisKey(models as ModelPrice[], this.config) === key;
+  }
+
+  /** The summaries of a stored history record made under other rates; none for any other. */
+  private underOtherRates(stored: unknown): SessionSummary[] {
+    const key = (stored as { analysisKey?: unknown } | undefined)?.analysisKey;
+    return this.madeUnderOtherRates(key) ? (readHistoryRecord(stored, key)?.summaries ?? []) : [];
+  }
+
+  /** Those of `summaries` that can be re-priced under this scan's rates, re-priced. */
+  private repriced(summaries: readonly SessionSummary[]): SessionSummary[] {
+    if (summaries.length === 0) return [];
+    return this.analyser.repriceSummaries(summaries, this.models).filter((summary): summary is SessionSummary => summary !== null);
   }
 
   /**

@@ -116,9 +116,13 @@ export function fakeHistory(): FakeHistory {
   };
 }
 
-/** The page engine's analysis key, as the engine writes it. */
+/**
+ * The page engine's analysis key, as the engine writes it, and a re-pricing that finds no
+ * summary holding what it takes (a test of re-pricing brings its own).
+ */
 export const fakeAnalyser: TranscriptAnalyser = {
   analysisKey: (models, config) => JSON.stringify({ models, config }),
+  repriceSummaries: (summaries) => summaries.map(() => null),
 };
 
 /** Summarises a transcriptText: its first line gives the start and entrypoint, its lines are the turns. */

@@ -16,6 +16,7 @@ interface Exports {
   tw_built_in_models: WasmFunction;
   tw_coach_config: WasmFunction;
   tw_analysis_key: WasmFunction;
+  tw_reprice_summaries: WasmFunction;
   tw_is_valid_published_model_list: WasmFunction;
   tw_coach_rules: WasmFunction;
   tw_history_report: WasmFunction;

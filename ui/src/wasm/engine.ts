@@ -1,7 +1,8 @@
 // The engine facade over engine.wasm: the built-in catalog, the thresholds, the published list's
-// check and the analysis key. Transcripts are analysed by the host, where they lie.
+// check, the analysis key and re-pricing from summaries. Transcripts are analysed by the host,
+// where they lie.
 
-import type { CoachConfig, ModelPrice } from '../records';
+import type { CoachConfig, ModelPrice, SessionSummary } from '../records';
 import type { Bridge } from './bridge';
 
 export interface Engine {
@@ -16,6 +17,13 @@ export interface Engine {
   isValidPublishedModelList(document: unknown): boolean;
   /** The text that names the model list and thresholds a summary was built under. */
   analysisKey(models: readonly ModelPrice[], config: CoachConfig): string;
+  /**
+   * Per summary, in order, the summary an analysis under `models` would make of its transcript,
+   * made from the summary alone, or null where the summary does not hold what that takes (calls
+   * of several models, a window that measures the session otherwise, long-context rates that
+   * may apply).
+   */
+  repriceSummaries(summaries: readonly SessionSummary[], models: readonly ModelPrice[]): (SessionSummary | null)[];
   /** Bytes of module memory in use (memory only grows), for benchmarks and diagnostics. */
   memoryBytes(): number;
 }
@@ -28,6 +36,7 @@ export function createEngine(bridge: Bridge): Engine {
       bridge.callJson<boolean>('tw_is_valid_published_model_list', [], [document]),
     analysisKey: (models, config) =>
       bridge.callText('tw_analysis_key', [], [JSON.stringify(models), JSON.stringify(config)]),
+    repriceSummaries: (summaries, models) => bridge.callJson('tw_reprice_summaries', [], [summaries, models]),
     memoryBytes: () => bridge.memoryBytes(),
   };
 }
