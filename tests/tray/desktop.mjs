@@ -18,9 +18,15 @@ export async function waitFor(condition, what, ms = 60_000) {
   }
 }
 
-/** The app's main window, a child of the root carrying the title, or null. */
+/**
+ * The app's main window, a child of the root carrying the title and the app's class, or null.
+ * The tray icon's window carries the title too, and is a child of the root until the
+ * notification area embeds it.
+ */
 export function mainWindow() {
-  const line = text('xwininfo', ['-root', '-children']).split('\n').find((l) => l.includes(`"${TITLE}"`));
+  const line = text('xwininfo', ['-root', '-children'])
+    .split('\n')
+    .find((l) => l.includes(`"${TITLE}": ("tallywise" "Tallywise")`));
   return line?.trim().split(/\s+/)[0] ?? null;
 }
 
