@@ -14,8 +14,16 @@ constexpr std::int64_t kMsPerSecond = 1000;
 std::int64_t offsetMsAt(std::int64_t utcMs) {
   const std::time_t seconds = static_cast<std::time_t>(civil::floorDiv(utcMs, kMsPerSecond));
   std::tm local{};
+#ifdef _WIN32
+  if (localtime_s(&local, &seconds) != 0) return 0;
+#else
   if (localtime_r(&seconds, &local) == nullptr) return 0;
-  return static_cast<std::int64_t>(local.tm_gmtoff) * kMsPerSecond;
+#endif
+  // The offset is the local wall time read as if it were UTC, less the instant (Windows' tm
+  // has no tm_gmtoff).
+  const std::int64_t wall = civil::daysFromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) * 86'400 +
+                            (local.tm_hour * 60LL + local.tm_min) * 60 + local.tm_sec;
+  return (wall - static_cast<std::int64_t>(seconds)) * kMsPerSecond;
 }
 
 // Resolved as Date resolves local times: a time repeated by a clock change is its earlier

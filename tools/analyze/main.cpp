@@ -18,6 +18,16 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#include <shellapi.h>
+
+#include "wide_text_windows.h"
+#endif
 
 #include "all_cores.h"
 #include "clock_modes.h"
@@ -120,6 +130,21 @@ int run(std::span<char*> args) {
 }  // namespace tallywise
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // Byte for byte what the POSIX build prints: no CRLF translation, and the arguments as UTF-8
+  // rather than in the ANSI code page.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  int wideCount = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &wideCount);
+  std::vector<std::string> texts;
+  for (int i = 0; i < wideCount; ++i) texts.push_back(tallywise::narrowText(wide[i]));
+  LocalFree(wide);
+  std::vector<char*> utf8;
+  for (std::string& text : texts) utf8.push_back(text.data());
+  argc = static_cast<int>(utf8.size());
+  argv = utf8.data();
+#endif
   // A failed allocation is one more failure to report, never an abort.
   try {
     return tallywise::run(std::span<char*>(argv + 1, static_cast<std::size_t>(argc - 1)));

@@ -1,9 +1,5 @@
 #include "transcript_file.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 #include "file_time.h"
@@ -13,8 +9,8 @@
 namespace tallywise {
 
 Result<TranscriptInfo> transcriptEntry(const std::string& path) {
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0) return Failure{path + ": " + std::strerror(errno)};
+  const Result<FileFacts> facts = fileFacts(path);
+  if (!facts.ok()) return Failure{path + ": " + facts.error()};
   // The project is read from the absolute path, so a file named relative to its own folder
   // still has one.
   std::error_code ignored;
@@ -22,8 +18,8 @@ Result<TranscriptInfo> transcriptEntry(const std::string& path) {
   info.path = path;
   info.project = projectFromPath(std::filesystem::absolute(path, ignored).string());
   info.sessionId = sessionIdFromPath(path);
-  info.size = static_cast<std::uint64_t>(status.st_size);
-  info.mtimeMs = millisecondsSinceEpoch(status.st_mtim);
+  info.size = facts.value().size;
+  info.mtimeMs = facts.value().mtimeMs;
   return info;
 }
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string_view>
 
-#include "file_time.h"
+#include "file_time_posix.h"
 #include "list_transcripts.h"
 #include "projects_root.h"
 #include "transcript_path.h"

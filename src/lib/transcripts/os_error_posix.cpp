@@ -1,5 +1,6 @@
 #include "os_error.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace tallywise {
@@ -10,5 +11,7 @@ std::string describeOsError(int error) {
   const char* text = strerror_r(error, buffer, sizeof buffer);
   return std::string(text) + " (os error " + std::to_string(error) + ")";
 }
+
+int lastOsError() { return errno; }
 
 }  // namespace tallywise

@@ -6,10 +6,15 @@
 namespace tallywise {
 
 // The separator the transcript paths are joined with on this platform.
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
 inline constexpr char kPathSeparator = '/';
+#endif
 
 // The user's home folder: $HOME when set and not empty, else the password database's entry
-// for the current user, else "." (the working directory). Never fails. Any thread.
+// for the current user, else "." (the working directory); on Windows the known folder
+// FOLDERID_Profile, else ".". Never fails. Any thread.
 std::string profileFolder();
 
 // Where Claude Code keeps its transcripts, as Claude Code itself decides: $CLAUDE_CONFIG_DIR +

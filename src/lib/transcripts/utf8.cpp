@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string_view>
 
+#if TALLYWISE_SIMDJSON_UTF8
 #include <simdjson.h>
+#endif
 
 namespace tallywise {
 namespace {
@@ -74,7 +76,13 @@ std::size_t firstIllFormed(const unsigned char* s, std::size_t size) {
 
 }  // namespace
 
-bool isWellFormedUtf8(std::string_view bytes) { return simdjson::validate_utf8(bytes.data(), bytes.size()); }
+bool isWellFormedUtf8(std::string_view bytes) {
+#if TALLYWISE_SIMDJSON_UTF8
+  return simdjson::validate_utf8(bytes.data(), bytes.size());
+#else
+  return firstIllFormed(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) == bytes.size();
+#endif
+}
 
 std::string decodeUtf8Lossy(std::string bytes) {
   // Nearly every transcript is well formed: the vectorised check settles it at memory speed.

@@ -12,8 +12,8 @@ namespace tallywise {
 // copy. Linear in the input; any thread.
 std::string decodeUtf8Lossy(std::string bytes);
 
-// Whether `bytes` is well-formed UTF-8 (decodeUtf8Lossy would pass it unchanged). Vectorised;
-// any thread.
+// Whether `bytes` is well-formed UTF-8 (decodeUtf8Lossy would pass it unchanged). Vectorised
+// where simdjson is at hand; any thread.
 bool isWellFormedUtf8(std::string_view bytes);
 
 }  // namespace tallywise

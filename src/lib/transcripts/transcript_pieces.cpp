@@ -46,7 +46,7 @@ void keepEdge(std::string& edge, std::string_view bytes) {
 // out too, or, with `keepTail`, left in `carried`. `edge`, when given, follows the bytes read.
 Result<std::uint64_t> readPieces(int fd, std::uint64_t from, std::string& carried, bool keepTail, std::string* edge,
                                  const std::function<void(std::string_view)>& piece, std::size_t pieceBytes) {
-  if (lseek(fd, static_cast<off_t>(from), SEEK_SET) < 0) return Failure{describeOsError(errno)};
+  if (lseek(fd, static_cast<off_t>(from), SEEK_SET) < 0) return Failure{describeOsError(lastOsError())};
 
   // Left uninitialised: every byte handed out was read first.
   std::size_t capacity = std::max(firstBufferBytes(fd, from, pieceBytes), carried.size() + 1);
@@ -57,7 +57,7 @@ Result<std::uint64_t> readPieces(int fd, std::uint64_t from, std::string& carrie
   for (;;) {
     const ssize_t got = read(fd, buffer.get() + filled, capacity - filled);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return Failure{describeOsError(errno)};
+    if (got < 0) return Failure{describeOsError(lastOsError())};
     if (got == 0) break;
     if (edge != nullptr) keepEdge(*edge, std::string_view(buffer.get() + filled, static_cast<std::size_t>(got)));
     filled += static_cast<std::size_t>(got);
