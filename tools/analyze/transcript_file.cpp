@@ -16,7 +16,7 @@ Result<TranscriptInfo> transcriptEntry(const std::string& path) {
   std::error_code ignored;
   TranscriptInfo info;
   info.path = path;
-  info.project = projectFromPath(std::filesystem::absolute(path, ignored).string());
+  info.project = projectFromPath(std::filesystem::absolute(path, ignored).lexically_normal().string());
   info.sessionId = sessionIdFromPath(path);
   info.size = facts.value().size;
   info.mtimeMs = facts.value().mtimeMs;

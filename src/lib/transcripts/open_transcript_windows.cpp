@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "open_transcript.h"
 #include "os_error.h"
@@ -40,19 +41,24 @@ HANDLE openForReading(const std::string& path) {
                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-// The path the system resolved the open handle to, in its "\\?\C:\..." form.
-std::optional<std::wstring> finalPath(HANDLE handle) {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD size = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
-                                                 FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (size == 0) return std::nullopt;
-    if (size < path.size()) {
-      path.resize(size);
-      return path;
-    }
-    path.resize(size + 1);
+// Where the system resolved the open handle to, links and junctions followed: its volume and
+// its path on that volume. (GetFinalPathNameByHandleW would do, but Wine fails it past 260
+// characters.)
+struct FinalPath {
+  DWORD volume = 0;
+  std::wstring path;
+};
+
+std::optional<FinalPath> finalPath(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(handle, &info)) return std::nullopt;
+  // The longest name NTFS allows, in UTF-16 units, and the record's head.
+  std::vector<char> buffer(sizeof(FILE_NAME_INFO) + 32768 * sizeof(wchar_t));
+  if (!GetFileInformationByHandleEx(handle, FileNameInfo, buffer.data(), static_cast<DWORD>(buffer.size()))) {
+    return std::nullopt;
   }
+  const auto* name = reinterpret_cast<const FILE_NAME_INFO*>(buffer.data());
+  return FinalPath{info.dwVolumeSerialNumber, std::wstring(name->FileName, name->FileNameLength / sizeof(wchar_t))};
 }
 
 // Whether `path` is `root` or lies below it, component by component and without regard to
@@ -127,7 +133,7 @@ Result<OpenFile> openTranscript(const std::string& root, const std::string& path
   const Handle rootHandle(CreateFileW(extendedPath(root).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!rootHandle.ok()) return Failure{"projects root not found: " + describeOsError(lastOsError())};
-  const std::optional<std::wstring> rootFinal = finalPath(rootHandle.value);
+  const std::optional<FinalPath> rootFinal = finalPath(rootHandle.value);
   if (!rootFinal) return Failure{"projects root not found: " + describeOsError(lastOsError())};
   // A NUL inside the text would silently shorten the path the system sees.
   if (path.find('\0') != std::string::npos) return Failure{"path not found: " + describeOsError(ERROR_INVALID_NAME)};
@@ -139,8 +145,10 @@ Result<OpenFile> openTranscript(const std::string& root, const std::string& path
                                      : describeOsError(static_cast<int>(error))};
   }
   // A junction or link below the root may lead anywhere; what is read must lie inside it.
-  const std::optional<std::wstring> fileFinal = finalPath(file.value);
-  if (!fileFinal || !finalPathUnder(*fileFinal, *rootFinal)) return Failure{kOutside};
+  const std::optional<FinalPath> fileFinal = finalPath(file.value);
+  if (!fileFinal || fileFinal->volume != rootFinal->volume || !finalPathUnder(fileFinal->path, rootFinal->path)) {
+    return Failure{kOutside};
+  }
   if (std::optional<std::string> refused = refusal(file.value)) return Failure{std::move(*refused)};
   return asDescriptor(file);
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "file_stamp.h"
+#include "projects_root.h"
 #include "transcript_path.h"
 
 namespace tallywise {
@@ -17,7 +18,7 @@ namespace {
 constexpr std::chrono::nanoseconds kStartSlack = std::chrono::seconds(1);
 
 bool isTranscriptPath(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
+  const std::size_t slash = path.rfind(kPathSeparator);
   return transcriptStem(slash == std::string_view::npos ? path : path.substr(slash + 1)).has_value();
 }
 
@@ -47,7 +48,7 @@ struct TranscriptFilter {
     }
     std::erase_if(seen, [&](const auto& entry) {
       const std::string& known = entry.first;
-      if (!known.starts_with(path) || known.size() <= path.size() || known[path.size()] != '/') return false;
+      if (!known.starts_with(path) || known.size() <= path.size() || known[path.size()] != kPathSeparator) return false;
       if (listener.removed) listener.removed(known);
       return true;
     });
