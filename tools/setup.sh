@@ -25,6 +25,8 @@ packages=(
   # signing update packages and writing their manifest (tests, tools/release.sh); the .deb's
   # library dependencies
   minisign dpkg-dev jq
+  # the Windows cross build and its tests: mingw-w64 with posix threads, Wine to run them
+  g++-mingw-w64-x86-64-posix wine64
   # the page
   nodejs npm
 )
