@@ -16,9 +16,9 @@ namespace tallywise {
 // the file system delivers them, unsorted, duplicates kept. Never fails: a missing or
 // unreadable root gives an empty list, and an unreadable folder or entry drops only itself.
 // Texts are converted to UTF-8 lossily; `path` is the root and the folders down to the file
-// joined with "/", `project` the project folder's name, `sessionId` the file's stem. Size and
-// modification time come from one status query per transcript; no transcript is opened. Any
-// thread.
+// joined with kPathSeparator, `project` the project folder's name, `sessionId` the file's
+// stem. Size and modification time come from one status query per transcript (on Windows from
+// the folder's listing, a link's from its file); no transcript is opened. Any thread.
 std::vector<TranscriptInfo> listTranscripts(const std::string& root);
 
 }  // namespace tallywise

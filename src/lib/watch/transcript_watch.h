@@ -14,7 +14,7 @@ namespace tallywise {
 
 // A change of one transcript.
 struct TranscriptChange {
-  std::string path;        // root + "/" + the path below, as the file system spells it (bytes)
+  std::string path;        // root + kPathSeparator + the path below, as the file system spells it
   std::uint64_t size = 0;  // bytes, when the change was handled (not when it happened)
 };
 

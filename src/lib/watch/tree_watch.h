@@ -19,9 +19,9 @@ inline constexpr std::chrono::milliseconds kUnwatchedRetry{1000};
 // What a tree watch reports. Both run on the watch's own thread, one call at a time.
 struct TreeWatchListener {
   // The system reported that the file at `path` was written, closed after writing, created,
-  // moved in or had its attributes changed. `path` is the root joined with "/" and the path
-  // below it, as the file system spells it (bytes, not necessarily UTF-8). Reads of a file
-  // are not reported, and deletions and moves out only to `removed`.
+  // moved in or had its attributes changed. `path` is the root joined with kPathSeparator and
+  // the path below it, as the file system spells it (on Linux bytes, not necessarily UTF-8).
+  // Reads of a file are not reported, and deletions and moves out only to `removed`.
   std::function<void(const std::string& path)> changed;
   // The file at `path` may have changed without a report: it lies in a folder that appeared
   // after the start (it may have been written before its folder was watched), notifications
