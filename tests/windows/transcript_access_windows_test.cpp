@@ -46,7 +46,9 @@ TEST(WideText, UnpairedSurrogatesBecomeReplacementCharacters) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(narrowText(c.utf16), c.utf8);
-    if (c.utf8.find("\xEF\xBF\xBD") == std::string::npos) EXPECT_EQ(widenText(c.utf8), c.utf16);
+    if (c.utf8.find("\xEF\xBF\xBD") == std::string::npos) {
+      EXPECT_EQ(widenText(c.utf8), c.utf16);
+    }
   }
 }
 

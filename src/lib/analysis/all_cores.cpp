@@ -66,7 +66,7 @@ Pool& pool() {
 
 void runOnAllCores(std::size_t count, const std::function<void(std::size_t)>& job) {
   if (count == 0) return;
-  Group group{&job, count};
+  Group group{.job = &job, .count = count, .next = 0, .finished = 0, .allFinished = {}};
   pool().run(group);
 }
 
