@@ -131,8 +131,14 @@ describe('over a history', () => {
     assert.deepEqual(await page.evaluate(() => window.__panels), ['panel muted loading-panel', 'overview']);
     assert.deepEqual(reads.sort(), Object.values(paths).sort());
 
-    const records = new Map(await storedRecords(page));
-    assert.deepEqual([...records.keys()].sort(), ['history', 'history:subagents', ...Object.values(paths).map((p) => `s:${p}`)].sort());
+    // The per-file records are written in batches after the history's: wait for the last one.
+    const expectedKeys = ['history', 'history:subagents', ...Object.values(paths).map((p) => `s:${p}`)].sort();
+    let records = new Map();
+    for (const deadline = Date.now() + 10_000; Date.now() < deadline; await new Promise((done) => setTimeout(done, 50))) {
+      records = new Map(await storedRecords(page));
+      if (records.size >= expectedKeys.length) break;
+    }
+    assert.deepEqual([...records.keys()].sort(), expectedKeys);
     const history = records.get('history');
     assert.equal(history.analysisKey, records.get(`s:${paths.b}`).analysisKey);
     assert.deepEqual(history.summaries.map((s) => s.path).sort(), Object.values(paths).sort());
