@@ -1,10 +1,10 @@
 #include <windows.h>
 
-#include <functional>
 #include <string_view>
 
 #include "file_time.h"
 #include "file_time_windows.h"
+#include "folder_entries_windows.h"
 #include "list_transcripts.h"
 #include "projects_root.h"
 #include "transcript_path.h"
@@ -16,23 +16,6 @@ namespace {
 // Folders below a "subagents" folder that are still walked. Claude Code writes none; links
 // there are not followed, so nothing is listed twice and nothing loops.
 constexpr int kSubagentFolderDepth = 4;
-
-bool isDotOrDotDot(std::wstring_view name) { return name == L"." || name == L".."; }
-bool isFolder(const WIN32_FIND_DATAW& entry) { return (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
-bool isLink(const WIN32_FIND_DATAW& entry) { return (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
-
-// Hands `each` every entry of the folder `path` but "." and ".."; false when it cannot be read.
-bool forEachEntry(const std::string& path, const std::function<void(const WIN32_FIND_DATAW&)>& each) {
-  WIN32_FIND_DATAW entry{};
-  const HANDLE find = FindFirstFileExW((extendedPath(path) + L"\\*").c_str(), FindExInfoBasic, &entry,
-                                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  if (find == INVALID_HANDLE_VALUE) return false;
-  do {
-    if (!isDotOrDotDot(entry.cFileName)) each(entry);
-  } while (FindNextFileW(find, &entry));
-  FindClose(find);
-  return true;
-}
 
 // Appends the entry of the folder `folderPath` when it is a transcript: a file, links followed,
 // whose name has the transcript extension; or a link by such a name that leads nowhere (size 0,
@@ -46,7 +29,7 @@ void addTranscript(const std::string& folderPath, const WIN32_FIND_DATAW& entry,
   path += kPathSeparator;
   path += name;
   TranscriptInfo info{.path = path, .project = projectName, .sessionId = std::string(*stem)};
-  if (isLink(entry)) {
+  if (isLinkEntry(entry)) {
     // The find data describe the link; its file is what counts.
     if (const Result<FileFacts> facts = fileFacts(path); facts.ok()) {
       info.size = facts.value().size;
@@ -55,7 +38,7 @@ void addTranscript(const std::string& folderPath, const WIN32_FIND_DATAW& entry,
       info.mtimeMs = millisecondsSinceEpoch(entry.ftLastWriteTime);
     }
   } else {
-    if (isFolder(entry)) return;
+    if (isFolderEntry(entry)) return;
     info.size = (static_cast<std::uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
     info.mtimeMs = millisecondsSinceEpoch(entry.ftLastWriteTime);
   }
@@ -65,10 +48,10 @@ void addTranscript(const std::string& folderPath, const WIN32_FIND_DATAW& entry,
 // Every transcript in the folder and the folders below it, up to `depth` levels down.
 void listSubagents(const std::string& folderPath, const std::string& projectName, int depth,
                    std::vector<TranscriptInfo>& out) {
-  forEachEntry(folderPath, [&](const WIN32_FIND_DATAW& entry) {
+  forEachFolderEntry(folderPath, [&](const WIN32_FIND_DATAW& entry) {
     const std::string name = narrowText(entry.cFileName);
     if (transcriptStem(name)) return addTranscript(folderPath, entry, projectName, out);
-    if (depth == 0 || !isFolder(entry) || isLink(entry)) return;
+    if (depth == 0 || !isFolderEntry(entry) || isLinkEntry(entry)) return;
     listSubagents(folderPath + kPathSeparator + name, projectName, depth - 1, out);
   });
 }
@@ -76,10 +59,10 @@ void listSubagents(const std::string& folderPath, const std::string& projectName
 // The project folder's transcripts, and those of the subagents of each of its sessions
 // (<session>\subagents\**).
 void listProject(const std::string& projectPath, const std::string& projectName, std::vector<TranscriptInfo>& out) {
-  forEachEntry(projectPath, [&](const WIN32_FIND_DATAW& entry) {
+  forEachFolderEntry(projectPath, [&](const WIN32_FIND_DATAW& entry) {
     const std::string name = narrowText(entry.cFileName);
     if (transcriptStem(name)) return addTranscript(projectPath, entry, projectName, out);
-    if (!isFolder(entry)) return;
+    if (!isFolderEntry(entry)) return;
     listSubagents(projectPath + kPathSeparator + name + kPathSeparator + "subagents", projectName,
                   kSubagentFolderDepth, out);
   });
@@ -89,8 +72,8 @@ void listProject(const std::string& projectPath, const std::string& projectName,
 
 std::vector<TranscriptInfo> listTranscripts(const std::string& root) {
   std::vector<TranscriptInfo> out;
-  forEachEntry(root, [&](const WIN32_FIND_DATAW& entry) {
-    if (!isFolder(entry)) return;
+  forEachFolderEntry(root, [&](const WIN32_FIND_DATAW& entry) {
+    if (!isFolderEntry(entry)) return;
     const std::string name = narrowText(entry.cFileName);
     listProject(root + kPathSeparator + name, name, out);
   });

@@ -12,6 +12,7 @@
 
 #include "open_transcript.h"
 #include "os_error.h"
+#include "transcript_name.h"
 
 namespace tallywise {
 namespace {
@@ -51,24 +52,6 @@ Result<OpenFile> readableOnly(OpenFile file) {
   return file;
 }
 
-// Whether `path` names the root or something below it by name alone: the root's own text, then
-// components that are neither empty nor "." nor "..". Links below are the user's and are
-// followed; what the name cannot do is climb out or take another folder's name.
-bool namedBelow(std::string_view path, std::string_view root) {
-  while (root.size() > 1 && root.back() == '/') root.remove_suffix(1);
-  if (!path.starts_with(root)) return false;
-  std::string_view rest = path.substr(root.size());
-  if (rest.empty()) return true;
-  if (rest.front() != '/' && root != "/") return false;
-  while (!rest.empty()) {
-    if (rest.front() == '/') rest.remove_prefix(1);
-    const std::string_view part = rest.substr(0, rest.find('/'));
-    if (part.empty() || part == "." || part == "..") return false;
-    rest.remove_prefix(part.size());
-  }
-  return true;
-}
-
 // Why locating `path` failed with `error`: a name that leads nowhere is "path not found".
 std::string locateFailure(int error) {
   const bool notFound = error == ENOENT || error == ENOTDIR || error == ELOOP || error == ENAMETOOLONG;
@@ -76,18 +59,6 @@ std::string locateFailure(int error) {
 }
 
 }  // namespace
-
-OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-OpenFile::~OpenFile() {
-  if (fd_ >= 0) close(fd_);
-}
 
 Result<OpenFile> openTranscript(const std::string& root, const std::string& path) {
   if (Result<std::string> canonicalRoot = canonicalise(root); !canonicalRoot.ok()) {

@@ -10,6 +10,7 @@
 
 #include "open_transcript.h"
 #include "os_error.h"
+#include "transcript_name.h"
 #include "wide_text_windows.h"
 
 namespace tallywise {
@@ -21,7 +22,6 @@ constexpr char kOutside[] = "path is outside the Claude projects directory";
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 struct Handle {
   HANDLE value = INVALID_HANDLE_VALUE;
@@ -73,25 +73,6 @@ bool finalPathUnder(std::wstring_view path, std::wstring_view root) {
   return path.size() == root.size() || isSeparator(path[root.size()]);
 }
 
-// Whether `path` names the root or something below it by name alone: the root's own text, then
-// components that are neither empty nor "." nor "..".
-bool namedBelow(std::string_view path, std::string_view root) {
-  while (root.size() > 1 && isSeparator(root.back())) root.remove_suffix(1);
-  if (!path.starts_with(root)) return false;
-  std::string_view rest = path.substr(root.size());
-  if (rest.empty()) return true;
-  if (!isSeparator(rest.front())) return false;
-  while (!rest.empty()) {
-    if (isSeparator(rest.front())) rest.remove_prefix(1);
-    std::size_t end = 0;
-    while (end < rest.size() && !isSeparator(rest[end])) ++end;
-    const std::string_view part = rest.substr(0, end);
-    if (part.empty() || part == "." || part == "..") return false;
-    rest.remove_prefix(part.size());
-  }
-  return true;
-}
-
 bool isNotFound(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
          error == ERROR_CANT_RESOLVE_FILENAME || error == ERROR_FILENAME_EXCED_RANGE || error == ERROR_BAD_NETPATH;
@@ -116,18 +97,6 @@ Result<OpenFile> asDescriptor(Handle& handle) {
 }
 
 }  // namespace
-
-OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) _close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-OpenFile::~OpenFile() {
-  if (fd_ >= 0) _close(fd_);
-}
 
 Result<OpenFile> openTranscript(const std::string& root, const std::string& path) {
   const Handle rootHandle(CreateFileW(extendedPath(root).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,

@@ -12,6 +12,15 @@ inline constexpr char kPathSeparator = '\\';
 inline constexpr char kPathSeparator = '/';
 #endif
 
+// Whether `c` separates path components here: "/" everywhere, "\\" on Windows too.
+constexpr bool isPathSeparator(char c) {
+#ifdef _WIN32
+  return c == '\\' || c == '/';
+#else
+  return c == '/';
+#endif
+}
+
 // The user's home folder: $HOME when set and not empty, else the password database's entry
 // for the current user, else "." (the working directory); on Windows the known folder
 // FOLDERID_Profile, else ".". Never fails. Any thread.

@@ -11,4 +11,9 @@ namespace tallywise {
 // (absolute, no "." or ".." components, no trailing separator except for "/"). Any thread.
 bool liesUnder(std::string_view path, std::string_view root);
 
+// Whether `path` names `root` or something below it by name alone: the root's own text, then
+// components that are neither empty nor "." nor "..". Links below are not looked at: what the
+// name cannot do is climb out or take another folder's name (projects2). Any thread.
+bool namedBelow(std::string_view path, std::string_view root);
+
 }  // namespace tallywise

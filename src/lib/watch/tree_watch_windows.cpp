@@ -6,8 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "folder_entries_windows.h"
 #include "os_error.h"
 #include "projects_root.h"
+#include "transcript_name.h"
 #include "tree_watch.h"
 #include "wide_text_windows.h"
 
@@ -20,10 +22,6 @@ constexpr DWORD kChanges = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR
 // Large enough for hundreds of records per completion. Past what fits, the system reports an
 // overflow (a completion of 0 bytes) and the tree is looked over.
 constexpr DWORD kBufferBytes = 64 * 1024;
-
-bool isDotOrDotDot(const wchar_t* name) {
-  return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
-}
 
 bool isFolder(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(extendedPath(path).c_str());
@@ -42,7 +40,7 @@ struct TreeWatch::Impl {
   // Every folder below the root the watch has met, so that a removal tells a folder from a
   // file once it is gone.
   std::unordered_set<std::string> folders;
-  alignas(DWORD) std::vector<char> buffer = std::vector<char>(kBufferBytes);
+  std::vector<char> buffer = std::vector<char>(kBufferBytes);  // new[] aligns it for the records
   std::thread thread;
 
   ~Impl() {
@@ -61,23 +59,15 @@ struct TreeWatch::Impl {
   // links to folders are followed only for the root and the folders directly in it, as the
   // listing follows them.
   void lookOver(const std::string& path, int depth, bool announce = true) {
-    WIN32_FIND_DATAW entry{};
-    const HANDLE find = FindFirstFileExW((extendedPath(path) + L"\\*").c_str(), FindExInfoBasic, &entry,
-                                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-      if (isDotOrDotDot(entry.cFileName)) continue;
+    forEachFolderEntry(path, [&](const WIN32_FIND_DATAW& entry) {
       const std::string child = path + kPathSeparator + narrowText(entry.cFileName);
-      const bool folderEntry = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-      const bool link = (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-      if (!folderEntry) {
+      if (!isFolderEntry(entry)) {
         if (announce) listener.mayHaveChanged(child);
-      } else if (!link || depth < 1) {
+      } else if (!isLinkEntry(entry) || depth < 1) {
         folders.insert(child);
         lookOver(child, depth + 1, announce);
       }
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
+    });
   }
 
   void handle(const char* records, DWORD size) {
@@ -104,9 +94,7 @@ struct TreeWatch::Impl {
         case FILE_ACTION_RENAMED_OLD_NAME: {
           const bool wasFolder = folders.erase(path) > 0;
           if (wasFolder) {
-            std::erase_if(folders, [&](const std::string& known) {
-              return known.size() > path.size() && known.starts_with(path) && known[path.size()] == kPathSeparator;
-            });
+            std::erase_if(folders, [&](const std::string& known) { return liesUnder(known, path); });
           }
           listener.removed(path, wasFolder);
           break;
