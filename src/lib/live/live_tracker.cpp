@@ -104,7 +104,7 @@ struct LiveTracker::Impl {
       if (changed) {
         publish();
       } else if (nextAlertMs && now() >= *nextAlertMs) {
-        checkAlertsOf(liveList());
+        checkAlertsOf(shownList());
       }
     }
   }
@@ -154,8 +154,9 @@ struct LiveTracker::Impl {
     });
   }
 
-  // The sessions in the published order.
-  std::vector<const LiveSession*> liveList() const {
+  // The sessions in the published order, as the Live Coach shows them: each with its last
+  // turn only.
+  std::vector<LiveSession> shownList() const {
     std::vector<std::pair<std::uint64_t, const LiveSession*>> live;
     for (const auto& [path, tail] : tails) {
       if (tail.state) live.emplace_back(tail.order, &*tail.state);
@@ -165,29 +166,23 @@ struct LiveTracker::Impl {
       if (a.second->lastActivityTs != b.second->lastActivityTs) return a.second->lastActivityTs > b.second->lastActivityTs;
       return a.first < b.first;
     });
-    std::vector<const LiveSession*> sessions;
-    sessions.reserve(live.size());
-    for (const auto& entry : live) sessions.push_back(entry.second);
-    return sessions;
+    std::vector<LiveSession> shown;
+    shown.reserve(live.size());
+    for (const auto& entry : live) shown.push_back(withLastTurnOnly(*entry.second));
+    return shown;
   }
 
   void publish() {
     dropPastWindow(now());
-    const std::vector<const LiveSession*> live = liveList();
-    std::vector<LiveSession> shown;
-    shown.reserve(live.size());
-    for (const LiveSession* session : live) shown.push_back(withLastTurnOnly(*session));
+    const std::vector<LiveSession> shown = shownList();
     listener.published(toJson(shown));
-    checkAlertsOf(live);
+    checkAlertsOf(shown);
   }
 
-  void checkAlertsOf(const std::vector<const LiveSession*>& live) {
+  void checkAlertsOf(const std::vector<LiveSession>& shown) {
     nextAlertMs.reset();
     if (!alerts) return;
-    std::vector<LiveSession> sessions;
-    sessions.reserve(live.size());
-    for (const LiveSession* session : live) sessions.push_back(withLastTurnOnly(*session));
-    AlertCheck check = checkAlerts(sessions, now(), said);
+    AlertCheck check = checkAlerts(shown, now(), said);
     nextAlertMs = check.nextCheckMs;
     for (LiveAlert& alert : check.due) listener.alert(std::move(alert));
   }
