@@ -2,18 +2,16 @@
 // history (historyModel), the settings (settingsModel), the live sessions (liveModel) and the
 // updater (updateModel). Views read it, never the reverse.
 import { computed, signal, type ReadonlySignal } from '@preact/signals';
-import type { AnalysisCache } from '../history/analysisCache';
-import type { ScanTally, SkippedFile } from '../history/historyScanner';
+import type { SkippedFile } from '../history/historyScanner';
 import type { TranscriptBackend } from '../history/transcriptBackend';
 import type { LiveHost } from '../live/liveHost';
 import type { Finding, HistoryFigures, HistoryReport, ModelPrice, SessionSummary } from '../records';
 import type { ModelListEngine } from '../settings/publishedModels';
 import type { RateField, Settings } from '../settings/settings';
-import type { KeyValueStorage } from '../settings/storage';
 import { createUpdateModel, type UpdateModel } from '../update/updateModel';
 import type { UpdateOperations, UpdateStatus } from '../update/updateStatus';
 import { PROJECTS_FOLDER } from '../projectsFolder';
-import { createHistoryModel, type FrameCoaching, type HistoryEngine, type ScanCount } from './historyModel';
+import { createHistoryModel, type HistoryDeps, type HistoryEngine, type ScanCount } from './historyModel';
 import { createLiveModel, type LiveModel } from './liveModel';
 import { createSettingsModel } from './settingsModel';
 import { isViewKey, type ViewKey } from './tabs';
@@ -24,31 +22,19 @@ export type FrameEngine = HistoryEngine & ModelListEngine;
 // The longest the other start-up steps wait for the first scan's outcome to be drawn.
 const START_STEPS_DELAY_MS = 2_000;
 
-export interface FrameDeps {
+/** What the frame needs: what its history needs, and the rest of the page's doors. */
+export interface FrameDeps extends HistoryDeps {
   /** The tab shown first: the one chosen while the engine loaded, or the overview. */
   initialView?: ViewKey;
-  backend: TranscriptBackend;
   /** The host's live tracker. */
   live: LiveHost;
-  cache: AnalysisCache;
   engine: FrameEngine;
-  coaching: FrameCoaching;
-  /** Runs `callback` once the browser has drawn what the page has just changed. */
-  whenDrawn(callback: () => void): void;
-  /**
-   * Told of every scan whose result has been drawn, with its start (performance.now()) and
-   * the writing of what it found to the store, which starts then.
-   */
-  onScanShown(tally: ScanTally, startedAt: number, stored: Promise<void>): void;
-  /** The webview's local storage, which keeps the settings and the published model list. */
-  storage: KeyValueStorage;
   /** Fetches the maker's published model list; yields its text, rejects with an error text. */
   fetchModelList(): Promise<string>;
   /** The host's updater. */
   updater: UpdateOperations;
   /** Subscribes to the tray's "check for updates" request. */
   onCheckUpdatesRequested(callback: () => void): void;
-  now(): number;
 }
 
 /** The page's shared state and the actions that change it; views read it, never the reverse. */

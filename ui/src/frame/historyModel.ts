@@ -30,6 +30,7 @@ export interface HistoryDeps {
   cache: AnalysisCache;
   engine: HistoryEngine;
   coaching: FrameCoaching;
+  /** The webview's local storage, which keeps the settings and the published model list. */
   storage: KeyValueStorage;
   /** Runs `callback` once the browser has drawn what the page has just changed. */
   whenDrawn(callback: () => void): void;
