@@ -116,6 +116,8 @@ export class HistoryScanner {
   private unstored: Unstored = { batches: [] };
   /** The history record of the last loadAll's result. */
   private result?: HistoryRecord;
+  /** madeUnderOtherRates' answers by key: thousands of records share a handful of keys. */
+  private readonly otherRatesKeys = new Map<string, boolean>();
 
   constructor(
     private readonly backend: TranscriptBackend,
@@ -284,6 +286,15 @@ export class HistoryScanner {
    */
   private madeUnderOtherRates(key: unknown): key is string {
     if (typeof key !== 'string') return false;
+    let answer = this.otherRatesKeys.get(key);
+    if (answer === undefined) {
+      answer = this.sameAnalysisButRates(key);
+      this.otherRatesKeys.set(key, answer);
+    }
+    return answer;
+  }
+
+  private sameAnalysisButRates(key: string): boolean {
     let models: unknown;
     try {
       ({ models } = JSON.parse(key) as { models?: unknown });
