@@ -79,6 +79,19 @@ async function rescan(page) {
   await scanEnded(page);
 }
 
+/**
+ * The store's records once `done` holds of them, or as they are after 10 s: the per-file
+ * records are written in batches after the scan has shown its result.
+ */
+async function storedOnce(page, done) {
+  let records = new Map();
+  for (const deadline = Date.now() + 10_000; Date.now() < deadline; await new Promise((wait) => setTimeout(wait, 50))) {
+    records = new Map(await storedRecords(page));
+    if (done(records)) break;
+  }
+  return records;
+}
+
 /** The store's records, as the page wrote them to IndexedDB. */
 function storedRecords(page) {
   return page.evaluate(
@@ -131,13 +144,8 @@ describe('over a history', () => {
     assert.deepEqual(await page.evaluate(() => window.__panels), ['panel muted loading-panel', 'overview']);
     assert.deepEqual(reads.sort(), Object.values(paths).sort());
 
-    // The per-file records are written in batches after the history's: wait for the last one.
     const expectedKeys = ['history', 'history:subagents', ...Object.values(paths).map((p) => `s:${p}`)].sort();
-    let records = new Map();
-    for (const deadline = Date.now() + 10_000; Date.now() < deadline; await new Promise((done) => setTimeout(done, 50))) {
-      records = new Map(await storedRecords(page));
-      if (records.size >= expectedKeys.length) break;
-    }
+    const records = await storedOnce(page, (stored) => stored.size >= expectedKeys.length);
     assert.deepEqual([...records.keys()].sort(), expectedKeys);
     const history = records.get('history');
     assert.equal(history.analysisKey, records.get(`s:${paths.b}`).analysisKey);
@@ -179,7 +187,7 @@ describe('over a history', () => {
     appendFileSync(paths.a, `${exchange('a', '2026-03-01T12:00:00Z').join('\n')}\n`);
     await rescan(page);
     assert.deepEqual(reads, [paths.a]);
-    const records = new Map(await storedRecords(page));
+    const records = await storedOnce(page, (stored) => stored.get(`s:${paths.a}`)?.summary.turnCount === 2);
     assert.equal(records.get(`s:${paths.a}`).summary.turnCount, 2);
 
     await rescan(page);
