@@ -50,6 +50,34 @@ inline Bytes16 stringStops(Bytes16 v) {
          reinterpret_cast<Bytes16>(v < 0x20);
 }
 
+// The bytes of a 64-byte block that matter inside a JSON string, each kind as a bit mask, from
+// one load of the block.
+struct StringMasks {
+  std::uint64_t backslashes = 0;
+  std::uint64_t quotes = 0;
+  std::uint64_t controls = 0;  // below 0x20
+};
+
+inline StringMasks stringMasks(const char* p) {
+  StringMasks masks;
+  for (int i = 0; i < 4; ++i) {
+    const Bytes16 v = load16(p + 16 * i);
+    masks.backslashes |= bits16(reinterpret_cast<Bytes16>(v == '\\')) << (16 * i);
+    masks.quotes |= bits16(reinterpret_cast<Bytes16>(v == '"')) << (16 * i);
+    masks.controls |= bits16(reinterpret_cast<Bytes16>(v < 0x20)) << (16 * i);
+  }
+  return masks;
+}
+
+// Bytes that may follow a backslash in a JSON string: " \\ / b f n r t u.
+inline Bytes16 escapeLetters(Bytes16 v) {
+  return reinterpret_cast<Bytes16>(v == '"') | reinterpret_cast<Bytes16>(v == '\\') |
+         reinterpret_cast<Bytes16>(v == '/') | reinterpret_cast<Bytes16>(v == 'b') |
+         reinterpret_cast<Bytes16>(v == 'f') | reinterpret_cast<Bytes16>(v == 'n') |
+         reinterpret_cast<Bytes16>(v == 'r') | reinterpret_cast<Bytes16>(v == 't') |
+         reinterpret_cast<Bytes16>(v == 'u');
+}
+
 // Bytes that JavaScript's JSON.stringify does not write as they stand: those of stringStops, and
 // 0xED, which leads the three-byte form of a surrogate (written as an escape when it is one).
 inline Bytes16 writeStops(Bytes16 v) {

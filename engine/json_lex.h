@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -41,66 +42,83 @@ inline bool isHex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// q is at a backslash inside a string: the position past the escape, or nullptr when it is
-// not one of \" \\ \/ \b \f \n \r \t \uXXXX.
-inline const char* skipEscape(const char* q, const char* end) {
-  if (end - q < 2) return nullptr;
-  switch (q[1]) {
-    case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
-      return q + 2;
-    case 'u':
-      if (end - q < 6 || !isHex(q[2]) || !isHex(q[3]) || !isHex(q[4]) || !isHex(q[5])) return nullptr;
-      return q + 6;
-    default:
-      return nullptr;
+// Bit i set for each byte i of a 64-byte block that a backslash escapes: the byte after each
+// odd-length run of backslashes, runs carried across blocks in `carry` (1 when the block's
+// first byte is escaped by the previous block's last backslash). Branch-free: a run starting on
+// an even bit and one starting on an odd bit are told apart by adding its start to the run, the
+// carry of that addition reaching the first byte past the run.
+inline std::uint64_t escapedBytes(std::uint64_t backslashes, std::uint64_t& carry) {
+  constexpr std::uint64_t kEvenBits = 0x5555555555555555ULL;
+  backslashes &= ~carry;  // an escaped backslash starts nothing
+  const std::uint64_t followsEscape = backslashes << 1 | carry;
+  const std::uint64_t oddStarts = backslashes & ~kEvenBits & ~followsEscape;
+  std::uint64_t evenStartRuns = 0;
+  carry = __builtin_add_overflow(oddStarts, backslashes, &evenStartRuns) ? 1 : 0;
+  return (kEvenBits ^ (evenStartRuns << 1)) & followsEscape;
+}
+
+// What a 64-byte block of a string's contents holds, read from `block` (bytes past `limit` are
+// never used to accept a string).
+enum class BlockEnd { open, closed, invalid };
+
+// Scans the block at `block` whose escapes are carried in `carry`: closed with the closing
+// quote's index in `quote`, open when the string goes on past the block, invalid for a raw
+// control character or a bad escape before the closing quote. Every escape is checked at once
+// from the block's masks; only \u escapes look at their four digits, which may run past the
+// block up to `limit`.
+inline BlockEnd scanStringBlock(const char* block, const char* limit, std::uint64_t& carry, bool& escaped,
+                                unsigned& quote) {
+  const scan::StringMasks masks = scan::stringMasks(block);
+  if (masks.backslashes == 0 && carry == 0) {
+    // No escape: the first quote closes the string.
+    if (masks.quotes == 0) return masks.controls == 0 ? BlockEnd::open : BlockEnd::invalid;
+    if ((masks.controls & ((masks.quotes & -masks.quotes) - 1)) != 0) return BlockEnd::invalid;
+    quote = scan::lowestBit(masks.quotes);
+    return BlockEnd::closed;
   }
+  const std::uint64_t escapes = escapedBytes(masks.backslashes, carry);
+  const std::uint64_t closing = masks.quotes & ~escapes;
+  // The bytes before the closing quote, or the whole block while the string goes on.
+  const std::uint64_t inside = closing == 0 ? ~std::uint64_t{0} : (closing & -closing) - 1;
+  if ((masks.controls & inside) != 0) return BlockEnd::invalid;
+  const std::uint64_t escapedInside = escapes & inside;
+  if (escapedInside != 0) {
+    escaped = true;
+    const std::uint64_t letters = scan::bits64(block, scan::escapeLetters);
+    if ((escapedInside & ~letters) != 0) return BlockEnd::invalid;
+    std::uint64_t units = escapedInside & scan::bits64(block, [](scan::Bytes16 v) { return reinterpret_cast<scan::Bytes16>(v == 'u'); });
+    for (; units != 0; units &= units - 1) {
+      const char* u = block + scan::lowestBit(units);
+      if (limit - u < 5 || !isHex(u[1]) || !isHex(u[2]) || !isHex(u[3]) || !isHex(u[4])) return BlockEnd::invalid;
+    }
+  }
+  if (closing == 0) return BlockEnd::open;
+  quote = scan::lowestBit(closing);
+  return BlockEnd::closed;
 }
 
 // p is just past the opening quote. Validates the string and fills out; returns the position
-// past the closing quote. Works on 64-byte blocks: one mask per block marks every quote,
-// backslash and control character, and escapes are stepped over within the mask, so long
-// texts and texts dense with escapes (code, logs) are skipped in bulk alike.
+// past the closing quote. Works on 64-byte blocks, escapes and all found from the block's bit
+// masks (escapedBytes), so texts dense with escapes (code, logs) cost what prose costs; the
+// last few bytes go through a copy padded with a byte that is nothing special.
 inline const char* scanString(const char* p, const char* end, RawString& out) {
   out.begin = p;
   out.escaped = false;
-  while (end - p >= 64) {
-    std::uint64_t stops = scan::bits64(p, scan::stringStops);
-    const char* resume = p + 64;
-    while (stops != 0) {
-      const char* q = p + scan::lowestBit(stops);
-      if (*q == '"') {
-        out.end = q;
-        return q + 1;
-      }
-      if (*q != '\\') return nullptr;  // a raw control character
-      const char* next = skipEscape(q, end);
-      if (next == nullptr) return nullptr;
-      out.escaped = true;
-      if (next - p >= 64) {
-        resume = next;
-        break;
-      }
-      stops &= ~std::uint64_t{0} << (next - p);  // stops inside the escape do not count
-    }
-    p = resume;
-  }
-  while (p < end) {
-    const char c = *p;
-    if (c == '"') {
-      out.end = p;
-      return p + 1;
-    }
-    if (c == '\\') {
-      p = skipEscape(p, end);
-      if (p == nullptr) return nullptr;
-      out.escaped = true;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      return nullptr;
-    } else {
-      ++p;
+  std::uint64_t carry = 0;
+  unsigned quote = 0;
+  for (; end - p >= 64; p += 64) {
+    switch (scanStringBlock(p, end, carry, out.escaped, quote)) {
+      case BlockEnd::open: continue;
+      case BlockEnd::invalid: return nullptr;
+      case BlockEnd::closed: out.end = p + quote; return out.end + 1;
     }
   }
-  return nullptr;
+  char tail[64];
+  std::memset(tail, 'x', sizeof tail);
+  std::memcpy(tail, p, static_cast<std::size_t>(end - p));
+  if (scanStringBlock(tail, tail + sizeof tail, carry, out.escaped, quote) != BlockEnd::closed) return nullptr;
+  out.end = p + quote;
+  return out.end + 1;
 }
 
 // Appends the decoded text of a validated string to out as UTF-8. A surrogate pair written as

@@ -18,7 +18,7 @@ constexpr const char* kWords[] = {
 
 class Session {
  public:
-  Session(std::string& out, std::uint32_t variant) : out_(out), rng_(variant) {
+  Session(std::string& out, std::uint32_t variant, Text text) : out_(out), rng_(variant), code_(text == Text::code) {
     char id[40];
     std::snprintf(id, sizeof id, "%08x-4c1e-4a55-9d3c-%012x", static_cast<unsigned>(rng_()),
                   static_cast<unsigned>(rng_()));
@@ -56,8 +56,14 @@ class Session {
     std::string text;
     while (text.size() < bytes) {
       text += kWords[pick(std::size(kWords))];
-      const int sep = pick(20);
-      text += sep == 0 ? "\n" : sep == 1 ? "\t" : sep == 2 ? "\"" : " ";
+      if (code_) {
+        // Source and logs: a line break, a quote, a backslash or a tab after every word.
+        const int sep = pick(8);
+        text += sep < 4 ? "\n" : sep == 4 ? "\"" : sep == 5 ? "\\" : sep == 6 ? "\t" : "\n\t";
+      } else {
+        const int sep = pick(20);
+        text += sep == 0 ? "\n" : sep == 1 ? "\t" : sep == 2 ? "\"" : " ";
+      }
     }
     return text;
   }
@@ -209,14 +215,15 @@ class Session {
 
   std::string& out_;
   std::mt19937 rng_;
+  bool code_;
   std::string sessionId_;
   std::int64_t clock_ = 1'756'000'000'000;
 };
 
 }  // namespace
 
-void appendSession(std::string& out, std::size_t bytes, std::uint32_t variant) {
-  Session(out, variant).write(bytes);
+void appendSession(std::string& out, std::size_t bytes, std::uint32_t variant, Text text) {
+  Session(out, variant, text).write(bytes);
 }
 
 }  // namespace tallywise::bench

@@ -9,7 +9,12 @@
 
 namespace tallywise::bench {
 
+// What the tool outputs hold: prose as most sessions have it (about 1.7% of the file's bytes are
+// backslashes, as in real transcripts), or code and logs, dense with line breaks, quotes and
+// backslashes (about 12%, as code-heavy sessions have it).
+enum class Text { prose, code };
+
 // Appends one session of roughly `bytes` bytes of JSON Lines to out.
-void appendSession(std::string& out, std::size_t bytes, std::uint32_t variant);
+void appendSession(std::string& out, std::size_t bytes, std::uint32_t variant, Text text = Text::prose);
 
 }  // namespace tallywise::bench

@@ -1,6 +1,7 @@
-// tallywise-bench-corpus DIR MB [--one]: writes a generated corpus of about MB megabytes into DIR
-// (one folder per project, sessions of 1 to 40 MB, and one of 300 MB to check the page's
-// memory), or with --one a single session of MB megabytes. Keep DIR outside the repository:
+// tallywise-bench-corpus DIR MB [--one] [--code]: writes a generated corpus of about MB megabytes
+// into DIR (one folder per project, sessions of 1 to 40 MB, and one of 300 MB to check the page's
+// memory), or with --one a single session of MB megabytes; with --code the tool outputs are
+// code and logs, dense with escapes. Keep DIR outside the repository:
 // the corpus is never committed.
 #include <cstdio>
 #include <cstdlib>
@@ -11,9 +12,20 @@
 #include "corpus.h"
 
 int main(int argc, char** argv) {
-  const bool one = argc == 4 && std::string(argv[3]) == "--one";
-  if (argc != 3 && !one) {
-    std::fprintf(stderr, "usage: tallywise-bench-corpus DIR MB [--one]\n");
+  bool one = false;
+  auto text = tallywise::bench::Text::prose;
+  for (int i = 3; i < argc; ++i) {
+    const std::string flag = argv[i];
+    if (flag == "--one") {
+      one = true;
+    } else if (flag == "--code") {
+      text = tallywise::bench::Text::code;
+    } else {
+      argc = 0;
+    }
+  }
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: tallywise-bench-corpus DIR MB [--one] [--code]\n");
     return 2;
   }
   const std::filesystem::path dir = argv[1];
@@ -26,18 +38,18 @@ int main(int argc, char** argv) {
   }
   std::size_t written = 0;
   std::uint32_t variant = 1;
-  std::string text;
+  std::string session;
   while (written < total) {
     // One large session first, then sessions of 1 to 40 MB.
     const std::size_t size = one ? total
                              : variant == 1 && total >= (400u << 20) ? 300u << 20
                                                                      : (1u + variant * 7919u % 40u) << 20;
-    text.clear();
-    tallywise::bench::appendSession(text, size, variant);
+    session.clear();
+    tallywise::bench::appendSession(session, size, variant, text);
     char name[64];
     std::snprintf(name, sizeof name, "session-%04u.jsonl", variant);
-    std::ofstream(dir / "-home-dev-projects-app" / name, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
-    written += text.size();
+    std::ofstream(dir / "-home-dev-projects-app" / name, std::ios::binary).write(session.data(), static_cast<std::streamsize>(session.size()));
+    written += session.size();
     ++variant;
     if (one) break;
   }
