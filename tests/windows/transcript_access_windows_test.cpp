@@ -25,6 +25,12 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempRoot;
 
+// A path read through the guard, and what it gives: its content, or "error: " and the failure.
+struct ReadCase {
+  std::string path;
+  std::string read;
+};
+
 std::string readGuarded(const std::string& root, const std::string& path, std::uint64_t offset = 0) {
   const Result<OpenFile> file = openTranscript(root, path);
   if (!file.ok()) return "error: " + file.error();
@@ -105,11 +111,7 @@ TEST(OpenTranscript, ReadsOnlyWhatLiesBelowTheRootByNameAndByFinalPath) {
   const std::string longFolder(120, 'l');
   home.write(fs::path("p") / longFolder / longFolder / "long.jsonl", "long\n");
 
-  struct Case {
-    std::string path;
-    std::string read;
-  };
-  const Case cases[] = {
+  const ReadCase cases[] = {
       {root + "\\p\\s.jsonl", "inside\n"},
       {root + "/p/s.jsonl", "inside\n"},
       {root + "\\p\\" + longFolder + "\\" + longFolder + "\\long.jsonl", "long\n"},
@@ -119,7 +121,7 @@ TEST(OpenTranscript, ReadsOnlyWhatLiesBelowTheRootByNameAndByFinalPath) {
       {root + "\\p\\gone.jsonl", "error: path not found: "},
       {root + "\\p", "error: "},
   };
-  for (const Case& c : cases) {
+  for (const ReadCase& c : cases) {
     const std::string read = readGuarded(root, c.path);
     if (c.read.ends_with(": ")) {
       EXPECT_TRUE(read.starts_with(c.read)) << c.path << " gave " << read;
@@ -137,17 +139,13 @@ TEST(OpenTranscript, FollowsLinksThatStayBelowTheRootAndRefusesThoseThatLeaveIt)
   const char* tree = std::getenv("TALLYWISE_LINKED_TREE");
   if (tree == nullptr || *tree == '\0') GTEST_SKIP() << "no linked tree prepared";
   const std::string root = std::string(tree) + "\\projects";
-  struct Case {
-    std::string path;
-    std::string read;
-  };
-  const Case cases[] = {
+  const ReadCase cases[] = {
       {root + "\\p\\s.jsonl", "inside\n"},
       {root + "\\p\\alias.jsonl", "inside\n"},
       {root + "\\p\\out.jsonl", "error: path is outside the Claude projects directory"},
       {root + "\\linked\\s.jsonl", "error: path is outside the Claude projects directory"},
   };
-  for (const Case& c : cases) EXPECT_EQ(readGuarded(root, c.path), c.read) << c.path;
+  for (const ReadCase& c : cases) EXPECT_EQ(readGuarded(root, c.path), c.read) << c.path;
 }
 
 TEST(OpenTranscript, ReadsBesideAWriterThatKeepsTheFileOpenAndLetsItRenameAndDelete) {
