@@ -61,63 +61,74 @@ inline std::uint64_t escapedBytes(std::uint64_t backslashes, std::uint64_t& carr
 // never used to accept a string).
 enum class BlockEnd { open, closed, invalid };
 
-// Scans the block at `block` whose escapes are carried in `carry`: closed with the closing
-// quote's index in `quote`, open when the string goes on past the block, invalid for a raw
-// control character or a bad escape before the closing quote. Every escape is checked at once
-// from the block's masks; only \u escapes look at their four digits, which may run past the
-// block up to `limit`.
-inline BlockEnd scanStringBlock(const char* block, const char* limit, std::uint64_t& carry, bool& escaped,
-                                unsigned& quote) {
-  const scan::StringMasks masks = scan::stringMasks(block);
-  if (masks.backslashes == 0 && carry == 0) {
-    // No escape: the first quote closes the string.
-    if (masks.quotes == 0) return masks.controls == 0 ? BlockEnd::open : BlockEnd::invalid;
-    if ((masks.controls & ((masks.quotes & -masks.quotes) - 1)) != 0) return BlockEnd::invalid;
-    quote = scan::lowestBit(masks.quotes);
-    return BlockEnd::closed;
-  }
-  const std::uint64_t escapes = escapedBytes(masks.backslashes, carry);
-  const std::uint64_t closing = masks.quotes & ~escapes;
-  // The bytes before the closing quote, or the whole block while the string goes on.
-  const std::uint64_t inside = closing == 0 ? ~std::uint64_t{0} : (closing & -closing) - 1;
-  if ((masks.controls & inside) != 0) return BlockEnd::invalid;
-  const std::uint64_t escapedInside = escapes & inside;
-  if (escapedInside != 0) {
-    escaped = true;
-    const std::uint64_t letters = scan::bits64(block, scan::escapeLetters);
-    if ((escapedInside & ~letters) != 0) return BlockEnd::invalid;
-    std::uint64_t units = escapedInside & scan::bits64(block, [](scan::Bytes16 v) { return reinterpret_cast<scan::Bytes16>(v == 'u'); });
-    for (; units != 0; units &= units - 1) {
-      const char* u = block + scan::lowestBit(units);
-      if (limit - u < 5 || !isHex(u[1]) || !isHex(u[2]) || !isHex(u[3]) || !isHex(u[4])) return BlockEnd::invalid;
-    }
-  }
-  if (closing == 0) return BlockEnd::open;
-  quote = scan::lowestBit(closing);
+// settleStringBlock for a block with an escape in it, or carried into it.
+BlockEnd settleEscapedBlock(const scan::StringMasks& masks, const char* block, const char* limit,
+                            std::uint64_t& carry, bool& escaped, unsigned& quote);
+
+// Settles the block at `block` from its masks, its escapes carried in `carry`: closed with the
+// closing quote's index in `quote`, open when the string goes on past the block, invalid for a
+// raw control character or a bad escape before the closing quote. Takes the masks ready made so
+// that a wider kernel can load them its own way. The block without escapes is settled inline;
+// the rarer one with escapes, out of line.
+[[gnu::always_inline]] inline BlockEnd settleStringBlock(const scan::StringMasks& masks, const char* block,
+                                                         const char* limit, std::uint64_t& carry, bool& escaped,
+                                                         unsigned& quote) {
+  if (masks.backslashes != 0 || carry != 0) return settleEscapedBlock(masks, block, limit, carry, escaped, quote);
+  // No escape: the first quote closes the string.
+  if (masks.quotes == 0) return masks.controls == 0 ? BlockEnd::open : BlockEnd::invalid;
+  if ((masks.controls & ((masks.quotes & -masks.quotes) - 1)) != 0) return BlockEnd::invalid;
+  quote = scan::lowestBit(masks.quotes);
   return BlockEnd::closed;
 }
 
+inline BlockEnd scanStringBlock(const char* block, const char* limit, std::uint64_t& carry, bool& escaped,
+                                unsigned& quote) {
+  return settleStringBlock(scan::stringMasks(block), block, limit, carry, escaped, quote);
+}
+
+// Where a run of whole blocks stopped: at the block that closed or refused the string, or,
+// still open, at the first position with fewer than 64 bytes left before the end.
+struct BlockRun {
+  const char* block = nullptr;
+  BlockEnd verdict = BlockEnd::open;
+  unsigned quote = 0;
+};
+
+// Scans the whole 64-byte blocks of a string's contents from p while the string stays open.
+using BlockRunScanner = BlockRun (*)(const char* p, const char* end, std::uint64_t& carry, bool& escaped);
+
+// The scanner of whole blocks in 16-byte lanes: SSE2 natively, SIMD128 in engine.wasm.
+BlockRun scanBlockRun(const char* p, const char* end, std::uint64_t& carry, bool& escaped);
+
+// The fastest scanner this processor runs: 32-byte lanes where an x86-64 processor has AVX2,
+// scanBlockRun otherwise. Chosen once, on the first call.
+BlockRunScanner fastestBlockRunScanner();
+
 // p is just past the opening quote. Validates the string and fills out; returns the position
 // past the closing quote. Works on 64-byte blocks, escapes and all found from the block's bit
-// masks (escapedBytes), so texts dense with escapes (code, logs) cost what prose costs; the
-// last few bytes go through a copy padded with a byte that is nothing special.
-inline const char* scanString(const char* p, const char* end, RawString& out) {
+// masks (escapedBytes), so texts dense with escapes (code, logs) cost what prose costs. Most
+// strings close in their first block, scanned here; a longer one goes on in `blocks` (the
+// fastest scanner unless given). The last few bytes go through a copy padded with a byte that
+// is nothing special.
+inline const char* scanString(const char* p, const char* end, RawString& out, BlockRunScanner blocks = nullptr) {
   out.begin = p;
   out.escaped = false;
   std::uint64_t carry = 0;
-  unsigned quote = 0;
-  for (; end - p >= 64; p += 64) {
-    switch (scanStringBlock(p, end, carry, out.escaped, quote)) {
-      case BlockEnd::open: continue;
-      case BlockEnd::invalid: return nullptr;
-      case BlockEnd::closed: out.end = p + quote; return out.end + 1;
-    }
+  BlockRun run{p, BlockEnd::open, 0};
+  if (end - p >= 64) {
+    run.verdict = scanStringBlock(p, end, carry, out.escaped, run.quote);
+    if (run.verdict == BlockEnd::open) run = (blocks != nullptr ? blocks : fastestBlockRunScanner())(p + 64, end, carry, out.escaped);
+  }
+  if (run.verdict == BlockEnd::invalid) return nullptr;
+  if (run.verdict == BlockEnd::closed) {
+    out.end = run.block + run.quote;
+    return out.end + 1;
   }
   char tail[64];
   std::memset(tail, 'x', sizeof tail);
-  std::memcpy(tail, p, static_cast<std::size_t>(end - p));
-  if (scanStringBlock(tail, tail + sizeof tail, carry, out.escaped, quote) != BlockEnd::closed) return nullptr;
-  out.end = p + quote;
+  std::memcpy(tail, run.block, static_cast<std::size_t>(end - run.block));
+  if (scanStringBlock(tail, tail + sizeof tail, carry, out.escaped, run.quote) != BlockEnd::closed) return nullptr;
+  out.end = run.block + run.quote;
   return out.end + 1;
 }
 

@@ -9,8 +9,10 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "json_lex.h"
+#include "string_blocks.h"
 
 namespace tallywise {
 namespace {
@@ -47,14 +49,13 @@ const char* referenceScan(const char* p, const char* end, json::RawString& out) 
   return nullptr;
 }
 
-// Both scanners from `at` in `text`; a failure message naming where they differ, or "".
-std::string difference(const std::string& text, std::size_t at) {
+std::string differenceWith(json::BlockRunScanner scanner, const std::string& text, std::size_t at) {
   const char* begin = text.data() + at;
   const char* end = text.data() + text.size();
   json::RawString expected;
   json::RawString found;
   const char* wanted = referenceScan(begin, end, expected);
-  const char* got = json::scanString(begin, end, found);
+  const char* got = json::scanString(begin, end, found, scanner);
   const bool same = wanted == got && (wanted == nullptr || (expected.end == found.end && expected.escaped == found.escaped));
   if (same) return "";
   std::ostringstream why;
@@ -64,13 +65,42 @@ std::string difference(const std::string& text, std::size_t at) {
   return why.str();
 }
 
+// Every scanner of long strings this processor runs.
+std::vector<json::BlockRunScanner> blockRunScanners() {
+  std::vector<json::BlockRunScanner> scanners{json::scanBlockRun};
+#if TALLYWISE_AVX2_STRINGS
+  if (json::hasAvx2()) scanners.push_back(json::scanBlockRunAvx2);
+#endif
+  return scanners;
+}
+
+// The reference and the block scanner (with each scanner of long strings) from `at` in `text`;
+// a failure message naming where they differ, or "".
+std::string difference(const std::string& text, std::size_t at) {
+  static const std::vector<json::BlockRunScanner> scanners = blockRunScanners();
+  for (std::size_t kernel = 0; kernel < scanners.size(); ++kernel) {
+    std::string why = differenceWith(scanners[kernel], text, at);
+    if (!why.empty()) return "scanner " + std::to_string(kernel) + ": " + why;
+  }
+  return "";
+}
+
 TEST(StringScan, AgreesWithTheGrammarOnTextsDenseWithEscapes) {
-  // Weighted toward what trips block scanning: runs of backslashes, quotes, \u and its digits.
-  const std::string alphabet = "\\\\\\\\\"\"unbt/0aF9zx \x01\x1f\xc3\xa9";
+  // Texts made of pieces weighted toward what trips block scanning: runs of backslashes and
+  // \u escapes. What ends a string (a quote, a control character, a broken escape) comes at a
+  // rate drawn per text, from every few pieces to every few hundred, so that strings end in
+  // their first block as well as several blocks later.
+  const std::vector<std::string> plain = {"a", "z", " ", "0", "F", "\xc3\xa9", "\\n", "\\t", "\\/", "\\\"",
+                                          "\\\\", "\\\\\\\\", "\\\\\\\"", "\\u00e9", "\\uD83D"};
+  const std::vector<std::string> enders = {"\"", "\"", "\"", "\x01", "\x1f", "\\x", "\\u00", "\\"};
   std::mt19937 random(20261218);
   for (int round = 0; round < 20000; ++round) {
-    std::string text(random() % 200, ' ');
-    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    const std::size_t size = random() % 400;
+    const unsigned enderEvery = 2 + random() % 300;
+    std::string text;
+    while (text.size() < size) {
+      text += random() % enderEvery == 0 ? enders[random() % enders.size()] : plain[random() % plain.size()];
+    }
     const std::size_t at = text.empty() ? 0 : random() % (text.size() + 1);
     const std::string why = difference(text, at);
     ASSERT_EQ(why, "") << "text: " << ::testing::PrintToString(text);
@@ -78,9 +108,10 @@ TEST(StringScan, AgreesWithTheGrammarOnTextsDenseWithEscapes) {
 }
 
 TEST(StringScan, AgreesWithTheGrammarAtEveryBlockOffset) {
-  // A backslash run of every length ending just before, at and after a block boundary.
+  // A backslash run of every length ending just before, at and after the first block's end
+  // (scanned inline) and the second's (scanned by a scanner of long strings).
   for (std::size_t run = 1; run <= 5; ++run) {
-    for (std::size_t offset = 56; offset <= 72; ++offset) {
+    for (std::size_t offset = 56; offset <= 136; offset += offset == 72 ? 48 : 1) {
       for (const char* rest : {"\"tail\"", "n\"", "u00e9\"", "u00\"", "q\"", "\x01\""}) {
         const std::string text = std::string(offset, 'a') + std::string(run, '\\') + rest + std::string(70, 'b');
         const std::string why = difference(text, 0);

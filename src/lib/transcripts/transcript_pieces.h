@@ -13,9 +13,10 @@
 
 namespace tallywise {
 
-// Large enough that the per-read overhead vanishes against the parse, small enough that every
-// core can hold one beside its events.
-inline constexpr std::size_t kTranscriptPieceBytes = 8 * 1024 * 1024;
+// Large enough that the per-read overhead vanishes against the parse, small enough to stay in a
+// core's L2 cache between the read's copy, the UTF-8 check and the parse: with pieces of 8 MiB
+// each of the three passes went out to memory and the whole read ran at two thirds the speed.
+inline constexpr std::size_t kTranscriptPieceBytes = 512 * 1024;
 
 // How far a piece grows to hold one line. Claude Code's longest lines (a tool result carrying
 // an image or a whole file) run to a few MB; a file with no line feed for longer (a sparse
