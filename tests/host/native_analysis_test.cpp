@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "early_listing.h"
 #include "ipc.h"
 #include "model_catalog.h"
 #include "os_error.h"
@@ -154,6 +156,33 @@ TEST(SummarizeTranscripts, RepliesWithTheEnginesRecordsAsItWritesThem) {
   ASSERT_EQ(expected.models.size(), 1u);
   EXPECT_EQ(reply.body, "[" + toJson(expected) + "]");
   EXPECT_NE(reply.body.find(R"("models":["claude-\ud800"])"), std::string::npos) << reply.body;
+}
+
+// On a first launch the files are parsed ahead of the page's first scan; a file that changed
+// since must be read again, whether the parse ahead reached it before or after the change.
+TEST(SummarizeTranscripts, TakesAParseMadeAheadOnlyForAFileListedAsItWasParsed) {
+  TempHome home;
+  home.write(".claude/projects/p/a.jsonl", kPrompt + "\n" + kAnswer + "\n");
+  const fs::path grown = home.write(".claude/projects/p/b.jsonl", kPrompt + "\n" + kAnswer + "\n");
+  const std::shared_ptr<EarlyListing> early = EarlyListing::start(true);
+  const CommandTable table = testing::transcriptCommandTable(early);
+  ASSERT_TRUE(testing::runCommand(table, "list_transcripts", Json::object()).ok());
+  // Give the parse ahead its chance at both files before one of them grows.
+  while (early->parseAhead() == nullptr) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::ofstream(grown, std::ios::app) << std::string(kAnswer).replace(kAnswer.find("\"m1\""), 4, "\"m2\"") << "\n";
+
+  const CommandResult listed = testing::runCommand(table, "list_transcripts", Json::object());
+  ASSERT_TRUE(listed.ok());
+  const Json args{{"entries", listed.value()}, {"models", modelsJson()}, {"config", configJson()}};
+  const CommandResult ahead = testing::runCommand(table, "summarize_transcripts", args);
+  const CommandResult now = run("summarize_transcripts", args);
+  ASSERT_TRUE(ahead.ok()) << ahead.error();
+  ASSERT_TRUE(now.ok()) << now.error();
+  EXPECT_EQ(ahead.value(), now.value());
+  for (const Json& summary : now.value()) {
+    EXPECT_EQ(summary["usage"]["output"], summary["sessionId"] == "b" ? 40 : 20) << summary.dump();
+  }
 }
 
 TEST(SummarizeTranscripts, AFileWithoutLineEndsCostsOnlyItself) {

@@ -125,7 +125,7 @@ TEST(ListTranscripts, TheFirstCallTakesTheListingMadeAtStartAndLaterOnesListAfre
 TEST(ListTranscripts, AListingMadeTooLongBeforeTheFirstCallIsNotTaken) {
   TempHome home;
   home.transcript(".claude/projects/p/before.jsonl", {});
-  const std::shared_ptr<EarlyListing> early = EarlyListing::start(std::chrono::milliseconds(0));
+  const std::shared_ptr<EarlyListing> early = EarlyListing::start(false, std::chrono::milliseconds(0));
   while (early.use_count() > 1) std::this_thread::yield();
   home.transcript(".claude/projects/p/after.jsonl", {});
   std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -8,6 +8,7 @@ import { failureText } from './frame/failureText';
 import { createFrameModel } from './frame/frameModel';
 import { whenDrawn } from './frame/whenDrawn';
 import { createAnalysisCache } from './history/analysisCache';
+import { startHistoryReads } from './history/historyScanner';
 import { createTranscriptBackend } from './history/transcriptBackend';
 import { createLiveHost } from './live/liveHost';
 import { fetchUrl, invoke } from './host';
@@ -24,18 +25,22 @@ const chosenView = signal<ViewKey>('overview');
 
 // Opened while the engine loads, so that the first scan finds the store open.
 const cache = createAnalysisCache(indexedDB, { openAtOnce: true });
+const backend = createTranscriptBackend();
 
 // The built-in catalog comes from the engine, so the frame model is created once the engine is
 // in. The engine is fetched and compiled while the frame draws the navigation bar over the
 // loading panel; after a failed load, the bar and its ↻ are all there is.
 function boot(): void {
   const loading = loadEngine();
+  // The first scan's reads need no engine: the store and the host answer while it compiles.
+  const headStart = startHistoryReads(backend, cache, window.localStorage);
   render(<EngineWaitApp view={chosenView} failure={null} onRetry={() => undefined} />, page);
   loading.then(
     (loaded) => {
       const model = createFrameModel({
         initialView: chosenView.value,
-        backend: createTranscriptBackend(),
+        backend,
+        headStart,
         live: createLiveHost(),
         cache,
         engine: loaded.engine,

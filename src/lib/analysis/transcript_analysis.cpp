@@ -4,6 +4,7 @@
 
 #include "all_cores.h"
 #include "out_of_memory.h"
+#include "parse_ahead.h"
 #include "session_summary.h"
 #include "transcript_parser.h"
 #include "transcript_pieces.h"
@@ -35,21 +36,36 @@ Result<std::vector<Turn>> transcriptTurns(const std::string& root, const std::st
   }
 }
 
-Result<SessionSummary> summarizeTranscriptFile(const OpenFile& file, const TranscriptInfo& entry,
-                                               const ModelList& models, const CoachConfig& config) {
-  Result<ParsedTranscript> parsed = parseTranscriptFile(file);
-  if (!parsed.ok()) return Failure{parsed.error()};
+namespace {
+
+Result<SessionSummary> summarizeParsed(const TranscriptInfo& entry, const ParsedTranscript& parsed,
+                                       const ModelList& models, const CoachConfig& config) {
   try {
-    return summarizeTranscript(entry, parsed.value(), models, config);
+    return summarizeTranscript(entry, parsed, models, config);
   } catch (const std::bad_alloc&) {
     return Failure{kOutOfMemory};
   }
 }
 
+}  // namespace
+
+Result<SessionSummary> summarizeTranscriptFile(const OpenFile& file, const TranscriptInfo& entry,
+                                               const ModelList& models, const CoachConfig& config) {
+  Result<ParsedTranscript> parsed = parseTranscriptFile(file);
+  if (!parsed.ok()) return Failure{parsed.error()};
+  return summarizeParsed(entry, parsed.value(), models, config);
+}
+
 std::vector<Result<SessionSummary>> summarizeListedTranscripts(const std::string& root,
                                                                const std::vector<TranscriptInfo>& entries,
-                                                               const ModelList& models, const CoachConfig& config) {
+                                                               const ModelList& models, const CoachConfig& config,
+                                                               ParseAhead* ahead) {
   return mapOnAllCores<Result<SessionSummary>>(entries.size(), [&](std::size_t i) -> Result<SessionSummary> {
+    if (ahead != nullptr) {
+      if (std::optional<ParsedTranscript> parsed = ahead->take(entries[i])) {
+        return summarizeParsed(entries[i], *parsed, models, config);
+      }
+    }
     const Result<OpenFile> file = openTranscript(root, entries[i].path);
     if (!file.ok()) return Failure{file.error()};
     return summarizeTranscriptFile(file.value(), entries[i], models, config);

@@ -11,6 +11,8 @@
 
 namespace tallywise {
 
+class ParseAhead;
+
 // The parse result of the whole of `file` (opened by openTranscript, or openRegularFile for a
 // file the user names), read in pieces of complete lines, so memory holds its events and one
 // piece. Fails with the text read_from gives for a failed read. Any thread.
@@ -30,9 +32,10 @@ Result<SessionSummary> summarizeTranscriptFile(const OpenFile& file, const Trans
 // The summaries of the listed transcripts under the projects root `root`, in the order given,
 // over all cores, each opened as read_from opens it (openTranscript); an entry whose open or
 // read fails gets read_from's error text for that path instead. Memory stays bounded by a piece and a parse result per
-// core, whatever the files' sizes. Any thread.
+// core, whatever the files' sizes. A file `ahead` parsed already is not read again. Any thread.
 std::vector<Result<SessionSummary>> summarizeListedTranscripts(const std::string& root,
                                                                const std::vector<TranscriptInfo>& entries,
-                                                               const ModelList& models, const CoachConfig& config);
+                                                               const ModelList& models, const CoachConfig& config,
+                                                               ParseAhead* ahead = nullptr);
 
 }  // namespace tallywise

@@ -31,7 +31,8 @@ int runApp(int argc, char** argv) {
   const std::filesystem::path program = runningProgram();
   std::unique_ptr<Shell> shell;
   // The history's listing is made while the window opens and the page loads, which is when
-  // the page would otherwise wait for it.
+  // the page would otherwise wait for it. On a first launch the page's first scan will ask for
+  // every transcript, so they are parsed then too, on the core WebKit's start leaves idle.
   CommandTable commands = hostCommands(
       builtInUpdateSettings(program),
       [&shell](std::string_view event, std::string_view payload) { shell->broadcast(event, payload); },
@@ -40,7 +41,7 @@ int runApp(int argc, char** argv) {
         const char* kind = alert.kind == LiveAlertKind::cacheExpiring ? "cache:" : "context:";
         shell->notify(kind + alert.path, alert.title, alert.body);
       },
-      EarlyListing::start());
+      EarlyListing::start(!pageDataExists()));
 
   // Closing hides the window while a tray icon can bring it back: the page stays loaded and
   // keeps following live sessions. Without one, closing ends the app, as Exit does.

@@ -10,6 +10,8 @@
 
 namespace tallywise {
 
+class ParseAhead;
+
 // The listing list_transcripts gives: the projects root's TranscriptInfo list as JSON text.
 // Early or not, a listing is made by this one function, so equal folders give equal texts.
 [[nodiscard]] std::string listingText();
@@ -25,8 +27,14 @@ inline constexpr std::chrono::milliseconds kEarlyListingMaxAge{5000};
 // while the page loading beside it holds the cores.
 class EarlyListing {
  public:
-  // Lists the projects root on a worker thread, starting now. Any thread.
-  static std::shared_ptr<EarlyListing> start(std::chrono::milliseconds maxAge = kEarlyListingMaxAge);
+  // Lists the projects root on a worker thread, starting now; with `parseAhead`, then parses
+  // the listed files ahead of the page's first scan (see ParseAhead). Any thread.
+  static std::shared_ptr<EarlyListing> start(bool parseAhead = false,
+                                             std::chrono::milliseconds maxAge = kEarlyListingMaxAge);
+
+  // The parse ahead started on the listing once it was made; none when not asked for, or not
+  // started yet. Any thread.
+  std::shared_ptr<ParseAhead> parseAhead();
 
   // The listing's JSON text, as list_transcripts writes it, the first time this is called,
   // when the listing started at most `maxAge` before; waits for it if it is still being made.
@@ -43,6 +51,7 @@ class EarlyListing {
   std::optional<std::string> text_;  // guarded by mutex_
   bool done_ = false;                // guarded by mutex_
   bool taken_ = false;               // guarded by mutex_
+  std::shared_ptr<ParseAhead> ahead_;  // guarded by mutex_
 };
 
 }  // namespace tallywise

@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include "identity.h"
+#include "parse_ahead.h"
 #include "projects_root.h"
 #include "read_transcript.h"
 #include "record_json.h"
@@ -60,7 +61,7 @@ Result<T> engineArgument(const Json& args, const char* name, Result<T> (*read)(s
   return value;
 }
 
-Result<std::string> summarizeTranscriptsCommand(const Json& args) {
+Result<std::string> summarizeTranscriptsCommand(EarlyListing* early, const Json& args) {
   Result<std::vector<TranscriptInfo>> entries = engineArgument(args, "entries", readRecordList<TranscriptInfo>);
   if (!entries.ok()) return Failure{entries.error()};
   Result<ModelList> models = engineArgument(args, "models", readRecordList<ModelPrice>);
@@ -69,8 +70,9 @@ Result<std::string> summarizeTranscriptsCommand(const Json& args) {
   if (!config.ok()) return Failure{config.error()};
   JsonWriter reply;
   reply.beginArray();
+  const std::shared_ptr<ParseAhead> ahead = early != nullptr ? early->parseAhead() : nullptr;
   for (const Result<SessionSummary>& summary :
-       summarizeListedTranscripts(projectsRoot(), entries.value(), models.value(), config.value())) {
+       summarizeListedTranscripts(projectsRoot(), entries.value(), models.value(), config.value(), ahead.get())) {
     if (summary.ok()) {
       writeJson(reply, summary.value());
     } else {
@@ -97,7 +99,7 @@ std::vector<Command> transcriptCommands(std::shared_ptr<EarlyListing> early) {
       workerCommand("read_from", {{"path", ArgKind::text}, {"offset", ArgKind::byteOffset}}, readFromCommand),
       jsonTextCommand("summarize_transcripts",
                     {{"entries", ArgKind::list}, {"models", ArgKind::list}, {"config", ArgKind::record}},
-                    summarizeTranscriptsCommand),
+                    [early](const Json& args) { return summarizeTranscriptsCommand(early.get(), args); }),
       jsonTextCommand("transcript_turns", {{"path", ArgKind::text}}, transcriptTurnsCommand),
       syncCommand("projects_root", {}, [](const Json&) -> CommandResult { return Json(displayedProjectsRoot()); }),
       scanLogCommand(),

@@ -21,6 +21,11 @@ struct ShellOptions {
   std::function<void()> onNotificationClicked;
 };
 
+// Whether the page has kept data on this machine before: WebKit's data folder for the app (under
+// the user's data folder, named for the program) exists. False on a first launch, when the
+// page's store is empty and its first scan asks for every transcript. Any thread.
+[[nodiscard]] bool pageDataExists();
+
 class Shell {
  public:
   // Opens the display and the one window, labelled "main": the fixed title, 1200 × 800,

@@ -18,6 +18,8 @@ constexpr std::string_view kPageEventDispatcher = "window.__tallywiseEvent";
 // The application action a notification's click runs.
 constexpr char kNotificationAction[] = "notification-clicked";
 
+// The program's name, which WebKit names the app's data folder after too.
+constexpr char kProgramName[] = "tallywise";
 constexpr int kMainWidth = 1200;
 constexpr int kMainHeight = 800;
 
@@ -58,6 +60,14 @@ struct Shell::Impl {
   WebKitWebView* view = nullptr;
 };
 
+bool pageDataExists() {
+  // WebKit's default website data manager keeps everything under this one folder.
+  gchar* folder = g_build_filename(g_get_user_data_dir(), kProgramName, nullptr);
+  const bool exists = g_file_test(folder, G_FILE_TEST_IS_DIR);
+  g_free(folder);
+  return exists;
+}
+
 Shell::Shell(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Shell::~Shell() {
@@ -67,7 +77,13 @@ Shell::~Shell() {
 }
 
 Result<std::unique_ptr<Shell>> Shell::open(ShellOptions options) {
-  g_set_prgname("tallywise");
+  // The window draws with the CPU (see the web view's settings below), so neither GTK's GL
+  // probe nor WebKit's DMA-BUF renderer has anything to offer it, and both had the main thread
+  // load and probe the system's GL driver (with llvmpipe, all of LLVM) before the page could
+  // start loading. What the user has set stays.
+  g_setenv("GDK_GL", "disable", FALSE);
+  g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  g_set_prgname(kProgramName);
   g_set_application_name(std::string(kProductName).c_str());
   if (!gtk_init_check(nullptr, nullptr)) return Failure{"cannot open a display (neither DISPLAY nor WAYLAND_DISPLAY works)"};
 
@@ -94,7 +110,11 @@ Result<std::unique_ptr<Shell>> Shell::open(ShellOptions options) {
   if (icon == nullptr) return Failure{"the application icon cannot be loaded"};
   gtk_window_set_default_icon(icon);
   g_object_unref(icon);
-  registerPageScheme(webkit_web_context_get_default(), *impl->options.commands);
+  WebKitWebContext* context = webkit_web_context_get_default();
+  // One local page, never navigated away from: no back-forward cache, and the smallest memory
+  // caches.
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  registerPageScheme(context, *impl->options.commands);
 
   g_signal_connect(impl->application, "activate", G_CALLBACK(+[](GApplication*, gpointer data) {
                      GtkWidget* window = static_cast<Impl*>(data)->window;

@@ -1,6 +1,6 @@
 import { batch, signal, type ReadonlySignal } from '@preact/signals';
 import type { AnalysisCache } from '../history/analysisCache';
-import { HistoryScanner, type ScanTally, type SkippedFile } from '../history/historyScanner';
+import { HistoryScanner, type HistoryHeadStart, type ScanTally, type SkippedFile } from '../history/historyScanner';
 import type { TranscriptBackend } from '../history/transcriptBackend';
 import type { HistoryFigures, HistoryReport } from '../records';
 import type { Settings } from '../settings/settings';
@@ -40,6 +40,8 @@ export interface HistoryDeps {
    */
   onScanShown(tally: ScanTally, startedAt: number, stored: Promise<void>): void;
   now(): number;
+  /** The first scan's first reads, when the page started them before the engine was in. */
+  headStart?: HistoryHeadStart;
 }
 
 /** The report before any scan has ended. */
@@ -96,6 +98,7 @@ export function createHistoryModel(deps: HistoryDeps): HistoryModel {
   let scansRunning = 0;
   let latestScan = 0;
   let warmedUp = false;
+  let headStart = deps.headStart;
   // What the latest scan analysed under: the analysis key and whether removed sessions stay.
   let scannedUnder: string | null = null;
   const analysedUnder = (s: Settings) =>
@@ -138,11 +141,17 @@ export function createHistoryModel(deps: HistoryDeps): HistoryModel {
     }, PROGRESS_DELAY_MS);
     let shown = false;
     try {
-      const all = await scanner.loadAll((done, total) => {
-        warmUpWhileAnalysing(done, total);
-        count = { done, total };
-        if (revealed && scan === latestScan) progress.value = count;
-      }, isKeptCoaching);
+      const reads = headStart;
+      headStart = undefined;
+      const all = await scanner.loadAll(
+        (done, total) => {
+          warmUpWhileAnalysing(done, total);
+          count = { done, total };
+          if (revealed && scan === latestScan) progress.value = count;
+        },
+        isKeptCoaching,
+        reads,
+      );
       if (scan === latestScan) {
         const { report: coached, fresh } = coachHistory(
           deps.coaching,

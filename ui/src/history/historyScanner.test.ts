@@ -5,7 +5,7 @@ import { fakeAnalyser, fakeHistory, summaryFixture, transcriptText } from '../te
 import { memoryStorage } from '../testing/fakeSettingsStore';
 import { createAnalysisCache, type AnalysisCache } from './analysisCache';
 import { HISTORY_KEY, recordKey, SUBAGENTS_KEY, type CacheRecord, type HistoryRecord } from './cacheRecord';
-import { HistoryScanner } from './historyScanner';
+import { HistoryScanner, startHistoryReads } from './historyScanner';
 import type { TranscriptBackend } from './transcriptBackend';
 
 const config = { megaPasteChars: 15_000, marathonContextPct: 0.7 } as CoachConfig;
@@ -36,7 +36,7 @@ function setup() {
     await scanner.store();
     return found;
   };
-  return { history, kv, newScanner, scan };
+  return { history, kv, hints, newScanner, scan };
 }
 
 describe('HistoryScanner.loadAll', () => {
@@ -215,6 +215,23 @@ describe('HistoryScanner.loadAll', () => {
     expect(calls).toEqual([`get ${HISTORY_KEY}`, `get ${SUBAGENTS_KEY}`]);
     expect(history.batches).toEqual([1, 2]);
     expect(history.listings).toEqual(['entries', 'entries', 'unchanged']);
+  });
+
+  it('takes the reads started before the engine was in instead of making its own', async () => {
+    const { history, kv, hints, newScanner, scan } = setup();
+    history.write('p', 'a', transcriptText(100));
+    await scan();
+    const listed = history.listings.length;
+    const calls: string[] = [];
+    const counted: AnalysisCache = { ...kv, get: (key) => (calls.push(`get ${key}`), kv.get(key)) };
+
+    const early = startHistoryReads(history, counted, hints);
+    expect(calls).toEqual([`get ${HISTORY_KEY}`]);
+    const found = await newScanner(counted).loadAll(undefined, undefined, early);
+    expect(found.map((s) => s.sessionId)).toEqual(['a']);
+    // Only the subagents' part is read after the engine, since nothing was kept with the record.
+    expect(calls).toEqual([`get ${HISTORY_KEY}`, `get ${SUBAGENTS_KEY}`]);
+    expect(history.listings.slice(listed)).toEqual(['unchanged']);
   });
 
   it('keeps the subagents\' summaries apart, which a start the history record serves whole never reads', async () => {

@@ -14,7 +14,7 @@ import {
   type CacheRecord,
   type HistoryRecord,
 } from './cacheRecord';
-import type { TranscriptBackend } from './transcriptBackend';
+import type { ListingSince, TranscriptBackend } from './transcriptBackend';
 
 /**
  * The analysis the scan asks of the page's engine: the key its records are stored under, and
@@ -87,6 +87,28 @@ interface Unstored {
 }
 
 /**
+ * The two reads a scan starts with, which need neither the engine nor the settings: the history
+ * record from the store, and the listing since the digest remembered with it.
+ */
+export interface HistoryHeadStart {
+  held: Promise<unknown>;
+  hint: string;
+  listed: Promise<ListingSince>;
+}
+
+/**
+ * Starts a scan's first reads. The page starts them before its engine is in, so that a history
+ * the record serves whole is ready when the engine is.
+ */
+export function startHistoryReads(backend: TranscriptBackend, kv: AnalysisCache, hints: KeyValueStorage): HistoryHeadStart {
+  const hint = readStored(hints, LISTING_DIGEST_KEY) ?? '';
+  const listed = backend.listTranscriptsSince(hint);
+  // Awaited by the scan, which may never come (an engine that fails to load).
+  listed.catch(() => {});
+  return { held: kv.get(HISTORY_KEY).catch(() => undefined), hint, listed };
+}
+
+/**
  * One scan of the whole history under one model list. Files whose stored summary still
  * matches are served from the store; the host analyses the others where they lie, and their
  * records are stored again.
@@ -144,15 +166,18 @@ export class HistoryScanner {
    * history in one read, then the per-file records of the files it does not serve. A history
    * whose listing is the one the record was made from is served without the listing crossing
    * from the host. Such a scan reads the subagents' part too only when `canUseKept` says the
-   * coaching kept with the record will not serve (see recordServes). Nothing is written here:
-   * store() does that.
+   * coaching kept with the record will not serve (see recordServes). `headStart` holds those
+   * first reads when they were started already. Nothing is written here: store() does that.
    */
-  async loadAll(onProgress: ScanProgress = () => {}, canUseKept: KeptCheck = () => false): Promise<SessionSummary[]> {
+  async loadAll(
+    onProgress: ScanProgress = () => {},
+    canUseKept: KeptCheck = () => false,
+    headStart: HistoryHeadStart = startHistoryReads(this.backend, this.kv, this.hints),
+  ): Promise<SessionSummary[]> {
     // The store opens and yields the history record while the host lists the files; the host
     // leaves the listing out when its digest is the one remembered with the record.
-    const held = this.kv.get(HISTORY_KEY).catch(() => undefined);
-    const hint = readStored(this.hints, LISTING_DIGEST_KEY) ?? '';
-    let listed = await this.backend.listTranscriptsSince(hint);
+    const { held, hint } = headStart;
+    let listed = await headStart.listed;
     const analysisKey = this.analyser.analysisKey(this.models, this.config);
     const stored = await held;
     const record = readHistoryRecord(stored, analysisKey);
