@@ -63,7 +63,7 @@ async function openPage(url) {
   await page.addInitScript(() => {
     window.__panels = [];
     new MutationObserver(() => {
-      const shown = document.querySelector('.frame > :last-child')?.className;
+      const shown = document.querySelector('.frame > main > :last-child')?.className;
       if (shown !== undefined && window.__panels.at(-1) !== shown) window.__panels.push(shown);
     }).observe(document, { childList: true, subtree: true, attributes: true });
   });
@@ -71,7 +71,7 @@ async function openPage(url) {
   return { page, reads };
 }
 
-const content = (page) => page.locator('.frame > :last-child');
+const content = (page) => page.locator('.frame > main > :last-child');
 const scanEnded = (page) => page.locator('.loading-panel').waitFor({ state: 'detached', timeout: 60_000 });
 
 async function rescan(page) {

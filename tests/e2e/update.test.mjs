@@ -53,7 +53,7 @@ async function openPage(url) {
 }
 
 const banner = (page) => page.locator('.panel', { hasText: 'Tallywise 0.9.0 is available.' });
-const underNavBar = (page) => page.locator('.frame > :nth-child(2)');
+const underNavBar = (page) => page.locator('.frame > main > :first-child');
 
 async function eachTab(page, check) {
   for (const label of TABS) {

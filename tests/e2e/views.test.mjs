@@ -109,8 +109,8 @@ describe('Sessions', () => {
     const byEnd = [...report.sessions].sort((a, b) => b.endTs - a.endTs).map((s) => s.project);
     assert.deepEqual(await projectCells(page).allTextContents(), byEnd);
 
-    await page.getByRole('columnheader', { name: 'Tokens' }).click();
-    assert.equal(await page.getByRole('columnheader', { name: 'Tokens ▼' }).count(), 1);
+    await page.getByRole('button', { name: 'Tokens', exact: true }).click();
+    assert.equal(await page.getByRole('columnheader', { name: 'Tokens' }).getAttribute('aria-sort'), 'descending');
     const byTokens = [...report.sessions].sort((a, b) => b.totalTokens - a.totalTokens).map((s) => s.project);
     assert.deepEqual(await projectCells(page).allTextContents(), byTokens);
 
@@ -140,7 +140,7 @@ describe('Sessions', () => {
     await page.getByRole('button', { name: '← All sessions' }).click();
     await page.getByText('2 of 5').waitFor();
     assert.equal(await page.getByPlaceholder('Filter by project or session id…').inputValue(), '  BETA ');
-    assert.equal(await page.getByRole('columnheader', { name: 'Tokens ▼' }).count(), 1);
+    assert.equal(await page.getByRole('columnheader', { name: 'Tokens' }).getAttribute('aria-sort'), 'descending');
     await page.close();
   });
 
@@ -162,7 +162,7 @@ test('without engine.wasm the navigation bar and ↻ stay, and ↻ loads it agai
   await page.goto(server.url);
   await page.getByText('Could not read Claude Code data: could not load /engine.wasm: HTTP 503').waitFor();
   await page.getByRole('button', { name: 'Sessions', exact: true }).click();
-  assert.equal(await page.getByRole('button', { name: 'Sessions', exact: true }).getAttribute('aria-pressed'), 'true');
+  assert.equal(await page.getByRole('button', { name: 'Sessions', exact: true }).getAttribute('aria-current'), 'page');
 
   await page.unroute('**/engine.wasm');
   await page.getByTitle('Rescan transcripts').click();

@@ -1,5 +1,5 @@
 import { Fragment } from 'preact';
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import { FindingCard } from '../components/FindingCard';
 import type { Finding, SessionSummary } from '../records';
 import { sessionDuration } from '../format/sessionTime';
@@ -36,11 +36,23 @@ export function SessionDetail({ session, removed, findings, settings, backend, o
   // opening; only the turns cross to the page.
   useEffect(() => (removed ? undefined : startTurnRead(() => backend.transcriptTurns(session.path), setRead)), [session.path, removed]);
   const own = findings.filter((finding) => finding.sessionPaths.includes(session.path));
+  const heading = useRef<HTMLHeadingElement>(null);
+  const back = useRef(onBack);
+  back.current = onBack;
+  // Opened from the keyboard, reading starts at the session's name; Escape goes back.
+  useEffect(() => {
+    heading.current?.focus();
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === 'Escape') back.current();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [session.path]);
   return (
     <div class="session-detail">
       <button onClick={onBack}>← All sessions</button>
       <div class="panel detail-header">
-        <h2>
+        <h2 tabIndex={-1} ref={heading}>
           {session.project} <span class="muted">/ {session.sessionId.slice(0, 8)}</span>
         </h2>
         <div class="detail-figures muted">

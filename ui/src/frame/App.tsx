@@ -1,4 +1,5 @@
 import type { Signal } from '@preact/signals';
+import { useEffect, useRef } from 'preact/hooks';
 import { PageEngineContext, type PageEngine } from '../pageEngine';
 import { UpdatePanels } from '../update/UpdatePanels';
 import type { FrameModel } from './frameModel';
@@ -11,12 +12,23 @@ import './Frame.css';
 
 /** The page: the navigation bar, the update panels and the content area, top to bottom. */
 export function App({ model, engine }: { model: FrameModel; engine: PageEngine }) {
+  const view = model.view.value;
+  const content = useRef<HTMLElement>(null);
+  const shownView = useRef(view);
+  // A tab chosen from the keyboard leaves the keyboard at the start of its view, not on the tab.
+  useEffect(() => {
+    if (shownView.current === view) return;
+    shownView.current = view;
+    content.current?.focus({ preventScroll: true });
+  }, [view]);
   return (
     <PageEngineContext.Provider value={engine}>
       <div class="frame">
-        <NavBar view={model.view.value} onSelect={model.selectView} onRescan={() => void model.rescan()} />
-        <UpdatePanels update={model.update} />
-        <ContentArea model={model} />
+        <NavBar view={view} onSelect={model.selectView} onRescan={() => void model.rescan()} />
+        <main class="content" tabIndex={-1} ref={content}>
+          <UpdatePanels update={model.update} />
+          <ContentArea model={model} />
+        </main>
       </div>
     </PageEngineContext.Provider>
   );
@@ -39,7 +51,9 @@ export function EngineWaitApp({
   return (
     <div class="frame">
       <NavBar view={view.value} onSelect={(key) => (view.value = key)} onRescan={onRetry} />
-      {failure === null ? <LoadingPanel progress={null} /> : <ErrorPanel text={failure} />}
+      <main class="content" tabIndex={-1}>
+        {failure === null ? <LoadingPanel progress={null} /> : <ErrorPanel text={failure} />}
+      </main>
     </div>
   );
 }

@@ -42,16 +42,19 @@ export function LiveSessionBlock({ session, report, settings }: LiveSessionBlock
           <p class="muted">Cache hit ratio this session: {report.cacheHitPct}%</p>
         </div>
       </div>
-      {report.nudges.length > 0 && (
-        <>
-          <h2 class="live-heading">Right now</h2>
-          {report.nudges.map((nudge) => (
-            <div class="panel nudge" key={nudge}>
-              ⚡ {nudge}
-            </div>
-          ))}
-        </>
-      )}
+      {/* Always in the page, so that a screen reader announces the nudges as they come. */}
+      <div aria-live="polite">
+        {report.nudges.length > 0 && (
+          <>
+            <h2 class="live-heading">Right now</h2>
+            {report.nudges.map((nudge) => (
+              <div class="panel nudge" key={nudge}>
+                ⚡ {nudge}
+              </div>
+            ))}
+          </>
+        )}
+      </div>
       {report.findings.length > 0 && (
         <>
           <h2 class="live-heading">This session so far</h2>

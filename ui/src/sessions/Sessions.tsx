@@ -1,4 +1,4 @@
-import { useMemo, useState } from 'preact/hooks';
+import { useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { SessionDetail } from '../detail/SessionDetail';
 import type { Finding, SessionScore, SessionSummary } from '../records';
 import type { TranscriptBackend } from '../history/transcriptBackend';
@@ -35,6 +35,19 @@ export function Sessions({ sessions, grades, findings, removedPaths, settings, b
   const columns = sessionColumns(settings.showCost);
 
   const selected = model.selected.value;
+  // Back from a detail, the keyboard returns to the row that opened it.
+  const opened = useRef<string | null>(null);
+  useLayoutEffect(() => {
+    if (selected !== null) {
+      opened.current = selected.path;
+      return;
+    }
+    const path = opened.current;
+    if (path === null) return;
+    opened.current = null;
+    // The table draws its rows once it has measured where it stands: after this frame.
+    requestAnimationFrame(() => document.querySelector<HTMLElement>(`tr.session-row[data-path="${CSS.escape(path)}"]`)?.focus());
+  }, [selected]);
   if (selected !== null) {
     return (
       <SessionDetail

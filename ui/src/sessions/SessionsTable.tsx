@@ -59,7 +59,7 @@ export function SessionsTable({ rows, columns, sort, now, onHeaderClick, onRowCl
   const first = Math.min(range.first, rows.length);
   const end = Math.max(first, Math.min(range.end, rows.length));
   return (
-    <div class="panel">
+    <div class="panel sessions-panel">
       <table class="sessions-table">
         <colgroup>
           {columns.map((column) => (
@@ -84,9 +84,20 @@ export function SessionsTable({ rows, columns, sort, now, onHeaderClick, onRowCl
             <>
               <Spacer px={first * rowPx} span={columns.length} />
               {rows.slice(first, end).map((row) => (
-                <tr key={row.session.path} class="session-row" onClick={() => onRowClick(row)}>
+                <tr
+                  key={row.session.path}
+                  class="session-row"
+                  data-path={row.session.path}
+                  tabIndex={0}
+                  onClick={() => onRowClick(row)}
+                  onKeyDown={(event) => {
+                    if (event.key === 'Enter') onRowClick(row);
+                  }}
+                >
                   {columns.map((column) => (
-                    <td key={column.header}>{column.cell(row, now)}</td>
+                    <td key={column.header} class={column.className}>
+                      {column.cell(row, now)}
+                    </td>
                   ))}
                 </tr>
               ))}
@@ -99,15 +110,23 @@ export function SessionsTable({ rows, columns, sort, now, onHeaderClick, onRowCl
   );
 }
 
+/** A header that sorts is a button, and the column says how it is sorted (aria-sort). */
 function HeaderCell({ column, sort, onClick }: { column: Column; sort: RowSort; onClick(key: SortKey): void }) {
   const key = column.sortKey;
-  if (key === null) return <th>{column.header}</th>;
+  if (key === null) return <th class={column.className}>{column.header}</th>;
   const active = key === sort.key;
+  const direction = sort.dir === 'asc' ? 'ascending' : 'descending';
   return (
-    <th class={active ? 'sortable active' : 'sortable'} onClick={() => onClick(key)}>
-      {column.header}
-      {active && ' '}
-      {active && <span class="sort-arrow">{sort.dir === 'asc' ? '▲' : '▼'}</span>}
+    <th class={`${column.className} sortable${active ? ' active' : ''}`} aria-sort={active ? direction : 'none'}>
+      <button class="sort-button" onClick={() => onClick(key)}>
+        {column.header}
+        {active && ' '}
+        {active && (
+          <span class="sort-arrow" aria-hidden="true">
+            {sort.dir === 'asc' ? '▲' : '▼'}
+          </span>
+        )}
+      </button>
     </th>
   );
 }

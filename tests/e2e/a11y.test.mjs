@@ -1,0 +1,60 @@
+// End to end: every view and state of the page as a screen reader meets it, checked by axe-core
+// in headless Chromium: no violation of impact serious or critical.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { createRequire } from 'node:module';
+import { DAY, MINUTE, launchChromium, makeHome, repeat, startDevserver, transcript, writeTranscript } from './harness.mjs';
+
+const axeSource = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
+
+let browser;
+let server;
+let home;
+const now = Date.now();
+
+before(async () => {
+  home = makeHome();
+  const write = (relative, { lines }) => writeTranscript(home.path, relative, lines);
+  write('alpha/old00000-0000.jsonl', transcript('old00000-0000', now - 10 * DAY, repeat(3, { cacheRead: 20_000, cacheWrite: 2_000 })));
+  write('beta/paste000-0000.jsonl', transcript('paste000-0000', now - 2 * DAY, [{ prompt: 20_000 }, {}], 'claude-vscode'));
+  write('beta/cold0000-0000.jsonl', transcript('cold0000-0000', now - 3 * DAY, [{}, {}, { gapMs: 10 * MINUTE, cacheWrite: 25_000 }, {}]));
+  write('gamma/long0000-0000.jsonl', transcript('long0000-0000', now - DAY, repeat(10, { output: 800, cacheRead: 148_000, cacheWrite: 1_900 })));
+  server = await startDevserver(home.path);
+  browser = await launchChromium();
+});
+
+after(async () => {
+  await browser?.close();
+  server?.child.kill('SIGTERM');
+  home?.remove();
+});
+
+/** The serious and critical violations axe finds on the page as it stands, one line each. */
+async function violations(page) {
+  if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ path: axeSource });
+  const found = await page.evaluate(async () => {
+    const result = await window.axe.run(document, { resultTypes: ['violations'] });
+    return result.violations
+      .filter((v) => v.impact === 'serious' || v.impact === 'critical')
+      .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+  });
+  return found;
+}
+
+test('every view and state has no serious or critical accessibility violation', async () => {
+  const page = await browser.context.newPage();
+  await page.goto(server.url);
+  const seen = {};
+  seen.loading = await violations(page);
+  await page.getByText('Reading your Claude Code history…').waitFor({ state: 'detached', timeout: 60_000 });
+  seen.overview = await violations(page);
+  for (const view of ['Sessions', 'Live Coach', 'Learn', 'Settings']) {
+    await page.getByRole('button', { name: view, exact: true }).click();
+    seen[view] = await violations(page);
+  }
+  await page.getByRole('button', { name: 'Sessions', exact: true }).click();
+  await page.locator('tbody tr.session-row').first().click();
+  seen.detail = await violations(page);
+  for (const [state, list] of Object.entries(seen)) assert.deepEqual(list, [], state);
+  await page.close();
+});
