@@ -69,8 +69,11 @@ test('the Learn view explains tokens, lists the seven rules in registry order an
   assert.notEqual(sheetColour, ruleColour);
 
   const sheet = page.locator('.panel', { has: page.getByRole('heading', { level: 3, name: 'Cheat sheet' }) });
-  assert.deepEqual(await sheet.getByRole('listitem').allTextContents(), CHEAT_SHEET);
-  assert.deepEqual(await sheet.locator('code').allTextContents(), ['/compact', '/clear']);
+  const [vsCode, terminal] = [sheet.getByRole('list').first(), sheet.getByRole('list').last()];
+  assert.deepEqual(await vsCode.getByRole('listitem').allTextContents(), CHEAT_SHEET);
+  assert.deepEqual(await vsCode.locator('code').allTextContents(), ['/compact', '/clear']);
+  await sheet.getByRole('heading', { level: 4, name: 'In a terminal' }).waitFor();
+  assert.deepEqual(await terminal.locator('code').allTextContents(), ['claude --resume', 'claude --continue', '/compact', '/clear']);
   assert.deepEqual(await sheet.locator('strong').allTextContents(), ['session history']);
   assert.equal(await sheet.locator('name').count(), 0, '<name> is text, not an element');
   await page.close();

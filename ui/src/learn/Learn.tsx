@@ -47,6 +47,18 @@ export function Learn() {
           <li>"use a subagent to search for …" — keeps bulk output out of your context</li>
           <li>"read the file &lt;name&gt;" — instead of pasting its content</li>
         </ul>
+        <h4 class="terminal-heading">In a terminal</h4>
+        <ul class="terminal-forms">
+          <li>
+            <code>claude --resume</code> — pick a previous session to resume, as the session history does in VS Code
+          </li>
+          <li>
+            <code>claude --continue</code> — resume the most recent session in this folder
+          </li>
+          <li>
+            <code>/compact</code> and <code>/clear</code> — the same commands as in the VS Code panel
+          </li>
+        </ul>
       </div>
     </div>
   );
