@@ -94,6 +94,7 @@ void visitMembers(R& s, Visit&& visit) {
   visit("project", s.project);
   visit("path", s.path);
   visit("entrypoint", s.entrypoint);
+  visit("cwd", s.cwd);
   visit("startTs", s.startTs);
   visit("endTs", s.endTs);
   visit("durationMs", s.durationMs);
@@ -154,6 +155,7 @@ void visitMembers(R& p, Visit&& visit) {
   visit("total", p.total);
   visit("entrypoint", p.entrypoint);
   visit("sessionId", p.sessionId);
+  visit("cwd", p.cwd);
 }
 
 // "assistant", "user" or "compaction".

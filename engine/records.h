@@ -54,6 +54,8 @@ struct ParsedTranscript {
   // The first text value of a line's sessionId: in an older subagent transcript
   // (<project>/agent-*.jsonl), the session it belongs to.
   std::optional<std::string> sessionId;
+  // The first text value of a line's cwd: the folder Claude Code worked in.
+  std::optional<std::string> cwd;
 
   friend bool operator==(const ParsedTranscript&, const ParsedTranscript&) = default;
 };
@@ -140,6 +142,7 @@ struct SessionSummary {
   std::string project;
   std::string path;
   std::optional<std::string> entrypoint;
+  std::optional<std::string> cwd;  // the folder Claude Code worked in, when the lines name it
   std::int64_t startTs = 0;
   std::int64_t endTs = 0;
   std::int64_t durationMs = 0;

@@ -51,6 +51,7 @@ SessionSummary summarize(const TranscriptInfo& info, const ParsedTranscript& par
                          const ModelList& models, const CoachConfig& config) {
   SessionSummary s;
   s.sessionId = info.sessionId;
+  s.cwd = parsed.cwd;
   s.project = info.project;
   s.path = info.path;
   s.entrypoint = parsed.entrypoint;

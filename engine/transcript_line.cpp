@@ -200,6 +200,7 @@ bool LineReader::lineObject(LineMembers& out) {
     if (name == "isCompactSummary") return literalTrue(out.isCompactSummary);
     if (name == "subtype") return text(out.subtype);
     if (name == "sessionId") return text(out.sessionId);
+    if (name == "cwd") return text(out.cwd);
     return skipValue();
   });
 }

@@ -53,6 +53,7 @@ struct LineMembers {
   TextMember entrypoint;
   TextMember subtype;
   TextMember sessionId;
+  TextMember cwd;
   bool isSidechain = false;  // each flag: the member is the literal true
   bool isMeta = false;
   bool isCompactSummary = false;

@@ -52,6 +52,7 @@ class Classifier {
     if (!into_.sessionId && m.sessionId.isText()) {
       into_.sessionId = std::string(reader_.textOf(m.sessionId.text));
     }
+    if (!into_.cwd && m.cwd.isText()) into_.cwd = std::string(reader_.textOf(m.cwd.text));
     if (!m.type.isText()) {
       ++into_.skipped;
       return;

@@ -7,6 +7,7 @@ export interface ReferenceParse {
   total: number;
   entrypoint: string | null;
   sessionId: string | null;
+  cwd: string | null;
 }
 
 // What Claude Code writes as the user's message when the user stops a reply.
@@ -49,7 +50,7 @@ function counter(v: Json | undefined): number {
 }
 
 export function referenceParse(text: string): ReferenceParse {
-  const out: ReferenceParse = { events: [], skipped: 0, total: 0, entrypoint: null, sessionId: null };
+  const out: ReferenceParse = { events: [], skipped: 0, total: 0, entrypoint: null, sessionId: null, cwd: null };
   for (const raw of text.split('\n')) {
     const line = raw.trim();
     if (line === '') continue;
@@ -65,6 +66,8 @@ export function referenceParse(text: string): ReferenceParse {
     if (out.entrypoint === null && typeof entrypoint === 'string') out.entrypoint = entrypoint;
     const sessionId = member(value, 'sessionId');
     if (out.sessionId === null && typeof sessionId === 'string') out.sessionId = sessionId;
+    const cwd = member(value, 'cwd');
+    if (out.cwd === null && typeof cwd === 'string') out.cwd = cwd;
     const type = member(value, 'type');
     const ts = referenceTimestamp(member(value, 'timestamp'));
     const sidechain = member(value, 'isSidechain') === true;

@@ -32,7 +32,7 @@ TEST(SummarizeSession, WithoutTurns) {
   parsed.total = 5;
   parsed.entrypoint = "cli";
   EXPECT_EQ(toJson(summarize({}, parsed)),
-            R"({"sessionId":"s1","project":"proj","path":"/p/proj/s1.jsonl","entrypoint":"cli",)"
+            R"({"sessionId":"s1","project":"proj","path":"/p/proj/s1.jsonl","entrypoint":"cli","cwd":null,)"
             R"("startTs":0,"endTs":0,"durationMs":0,"turnCount":0,"models":[],"callModels":[],)"
             R"("usage":{"input":0,"output":0,"cacheRead":0,"cacheWrite":0,"cacheWrite5m":0,"cacheWrite1h":0},)"
             R"("totalTokens":0,"sidechainTokens":0,"peakContextTokens":0,"contextWindow":200000,)"

@@ -13,7 +13,7 @@ using test::lines;
 using test::userLine;
 
 constexpr const char* kNoEvents =
-    R"({"events":[],"skipped":0,"total":0,"entrypoint":null,"sessionId":null})";
+    R"({"events":[],"skipped":0,"total":0,"entrypoint":null,"sessionId":null,"cwd":null})";
 constexpr const char* kPromptAt12 =
     R"({"kind":"user","ts":1748779200000,"textLength":2,"isPrompt":true,"sidechain":false})";
 
@@ -24,10 +24,10 @@ struct Case {
 };
 
 std::string parsed(std::string events, int skipped, int total, const char* entrypoint = "null",
-                   const char* sessionId = "null") {
+                   const char* sessionId = "null", const char* cwd = "null") {
   return R"({"events":[)" + events + R"(],"skipped":)" + std::to_string(skipped) +
          R"(,"total":)" + std::to_string(total) + R"(,"entrypoint":)" + entrypoint +
-         R"(,"sessionId":)" + sessionId + "}";
+         R"(,"sessionId":)" + sessionId + R"(,"cwd":)" + cwd + "}";
 }
 
 std::string userEvent(int length, bool isPrompt, bool sidechain = false, const char* ts = "1748779200000") {
@@ -116,6 +116,10 @@ TEST(ParseTranscript, FollowsTheLineRules) {
        lines({R"({"type":"summary","sessionId":7})", R"({"type":"summary","sessionId":"parent-1"})",
               R"({"type":"summary","sessionId":"other"})"}),
        parsed("", 0, 3, "null", R"("parent-1")")},
+      {"the first cwd that is a text is kept",
+       lines({R"({"type":"summary","cwd":["/a"]})", R"({"type":"summary","cwd":"/home/ana/work/shop"})",
+              R"({"type":"summary","cwd":"/tmp"})"}),
+       parsed("", 0, 3, "null", "null", R"("/home/ana/work/shop")")},
       {"the last of repeated members wins",
        R"({"type":"assistant","type":"user","message":{"content":"a","content":"abcd"}})",
        parsed(userEvent(4, true, false, "0"), 0, 1)},

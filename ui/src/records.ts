@@ -68,6 +68,8 @@ export interface SessionSummary {
   project: string;
   path: string;
   entrypoint: string | null;
+  /** The folder Claude Code worked in; absent from summaries an older build kept. */
+  cwd?: string | null;
   startTs: number;
   endTs: number;
   durationMs: number;
@@ -123,6 +125,8 @@ export interface ParsedTranscript {
   entrypoint: string | null;
   /** The first sessionId the lines carry. */
   sessionId: string | null;
+  /** The first cwd the lines carry. */
+  cwd: string | null;
 }
 
 /** One user prompt and everything up to the next prompt. */

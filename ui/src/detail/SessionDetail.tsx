@@ -2,6 +2,7 @@ import { Fragment } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { FindingCard } from '../components/FindingCard';
 import type { Finding, SessionSummary } from '../records';
+import { projectLabel } from '../format/project';
 import { sessionDuration } from '../format/sessionTime';
 import { formatTokens } from '../format/tokens';
 import { formatUsd } from '../format/usd';
@@ -53,7 +54,7 @@ export function SessionDetail({ session, removed, findings, settings, backend, o
       <button onClick={onBack}>← All sessions</button>
       <div class="panel detail-header">
         <h2 tabIndex={-1} ref={heading}>
-          {session.project} <span class="muted">/ {session.sessionId.slice(0, 8)}</span>
+          {projectLabel(session)} <span class="muted">/ {session.sessionId.slice(0, 8)}</span>
         </h2>
         <div class="detail-figures muted">
           <span>{session.turnCount} turns</span>

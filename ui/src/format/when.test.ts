@@ -5,8 +5,8 @@ import { formatWhen } from './when';
 const local = (y: number, mo: number, d: number, h = 0, mi = 0) => new Date(y, mo - 1, d, h, mi).getTime();
 
 describe.each([
-  ['America/New_York', 'Dec 31'],
-  ['Asia/Kolkata', 'Jan 1'],
+  ['America/New_York', 'Dec 31, 1969'],
+  ['Asia/Kolkata', 'Jan 1, 1970'],
 ])('formatWhen in %s', (zone, epochDate) => {
   beforeAll(() => {
     vi.stubEnv('TZ', zone);
@@ -15,15 +15,16 @@ describe.each([
     vi.unstubAllEnvs();
   });
 
-  it('shows the local time on the current local day and month and day otherwise', () => {
+  it('shows the local time on the current local day, the month and day otherwise, and the year outside this one', () => {
     const now = local(2026, 3, 5, 14, 30);
     const cases: Array<[number, string]> = [
       [local(2026, 3, 5, 0, 5), 'today 00:05'],
       [local(2026, 3, 5, 9, 5), 'today 09:05'],
       [local(2026, 3, 5, 23, 59), 'today 23:59'],
       [local(2026, 3, 4, 23, 59), 'Mar 4'],
-      [local(2025, 12, 25, 12), 'Dec 25'], // no year, however old
-      [local(2026, 3, 5, 12) + 365 * 86_400_000, 'Mar 5'], // same month and day, another year
+      [local(2026, 1, 1, 0, 0), 'Jan 1'],
+      [local(2025, 12, 31, 23, 59), 'Dec 31, 2025'],
+      [local(2026, 3, 5, 12) + 365 * 86_400_000, 'Mar 5, 2027'], // same month and day, another year
     ];
     for (const [ts, text] of cases) expect(formatWhen(ts, now)).toBe(text);
   });

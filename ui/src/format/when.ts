@@ -6,8 +6,9 @@ function twoDigits(n: number): string {
 
 /**
  * When a session happened, in the local time zone: "today 09:05" on the day of `nowMs`,
- * otherwise the month and day ("Mar 4"), never the year. Month names are English whatever the
- * system's language, so Intl is deliberately not used.
+ * otherwise the month and day ("Mar 4"), with the year when it is not the current one
+ * ("Dec 25, 2025"): a bare date a year or more back reads as this year's. Month names are
+ * English whatever the system's language, so Intl is deliberately not used.
  */
 export function formatWhen(tsMs: number, nowMs: number): string {
   const at = new Date(tsMs);
@@ -17,5 +18,6 @@ export function formatWhen(tsMs: number, nowMs: number): string {
     at.getMonth() === now.getMonth() &&
     at.getDate() === now.getDate();
   if (sameDay) return `today ${twoDigits(at.getHours())}:${twoDigits(at.getMinutes())}`;
-  return `${MONTHS[at.getMonth()]} ${at.getDate()}`;
+  const day = `${MONTHS[at.getMonth()]} ${at.getDate()}`;
+  return at.getFullYear() === now.getFullYear() ? day : `${day}, ${at.getFullYear()}`;
 }

@@ -1,3 +1,4 @@
+import { middleCut } from '../format/project';
 import type { ComponentChildren } from 'preact';
 import { GradeBadge } from '../components/GradeBadge';
 import { formatTokens } from '../format/tokens';
@@ -23,6 +24,9 @@ const WHEN: Column = {
 };
 // Rows keep one line, so a long project name is cut short on screen and shown whole on hover;
 // the mark of a removed transcript comes first, where the cut never reaches it.
+// Longer names are cut in the middle; the cell's tooltip holds the whole folder.
+const PROJECT_CHARACTERS = 40;
+
 const PROJECT: Column = {
   header: 'Project',
   sortKey: 'project',
@@ -30,7 +34,7 @@ const PROJECT: Column = {
   cell: (row) => (
     <>
       {row.removed && <span class="removed-mark">transcript removed</span>}
-      <span title={row.session.project}>{row.session.project}</span>
+      <span title={row.session.cwd ?? row.session.project}>{middleCut(row.label, PROJECT_CHARACTERS)}</span>
     </>
   ),
 };

@@ -1,4 +1,5 @@
 import { isUndated } from '../format/sessionTime';
+import { projectLabel } from '../format/project';
 import type { SessionSummary } from '../records';
 
 export type GradeFilter = 'all' | 'below' | 'A' | 'B' | 'C' | 'D' | 'F';
@@ -13,6 +14,9 @@ export interface SessionRow {
   /** "A" to "F", or "—" without a score. */
   letter: string;
   /** Lower-cased once per list, so each keystroke of the search only compares. */
+  /** The project as it reads (projectLabel). */
+  label: string;
+  /** The label and the project folder's name, lowercased: the search matches either. */
   projectKey: string;
   sessionIdKey: string;
   /** The transcript is gone; the history kept what it held. */
@@ -58,7 +62,8 @@ export function sessionRow(session: SessionSummary, score: number | null, letter
     session,
     score,
     letter,
-    projectKey: session.project.toLowerCase(),
+    label: projectLabel(session),
+    projectKey: `${projectLabel(session)}\n${session.project}`.toLowerCase(),
     sessionIdKey: session.sessionId.toLowerCase(),
     removed,
   };
@@ -79,7 +84,7 @@ const collator = new Intl.Collator();
 const COMPARE: Readonly<Record<SortKey, (a: SessionRow, b: SessionRow) => number>> = {
   recent: (a, b) => a.session.endTs - b.session.endTs,
   grade: (a, b) => (a.score ?? UNGRADED_SCORE) - (b.score ?? UNGRADED_SCORE),
-  project: (a, b) => collator.compare(a.session.project, b.session.project),
+  project: (a, b) => collator.compare(a.label, b.label),
   turns: (a, b) => a.session.turnCount - b.session.turnCount,
   duration: (a, b) => a.session.durationMs - b.session.durationMs,
   tokens: (a, b) => a.session.totalTokens - b.session.totalTokens,
