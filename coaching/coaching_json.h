@@ -81,6 +81,15 @@ void visitMembers(R& s, Visit&& visit) {
   visit("path", s.path);
   visit("score", s.score);
   visit("grade", s.grade);
+  visit("lowered", s.lowered);
+}
+
+template <class R, class Visit>
+  requires std::same_as<std::remove_const_t<R>, RuleScore>
+void visitMembers(R& s, Visit&& visit) {
+  visit("ruleId", s.ruleId);
+  visit("ruleName", s.ruleName);
+  visit("score", s.score);
 }
 
 template <class R, class Visit>

@@ -58,8 +58,14 @@ HistoryReport sessionsReport(std::vector<SessionSummary> sessions, const CoachCo
   std::vector<SessionFigures> sessionsFigures;
   sessionsFigures.reserve(report.sessions.size());
   for (const SessionSummary& session : report.sessions) {
-    const std::optional<int> score = sessionScore(session, context);
-    report.scores.push_back({session.path, score, std::string(gradeText(score))});
+    const std::vector<RuleOpinion> opinions = ruleOpinions(session, context);
+    const std::optional<int> score = meanScore(opinions);
+    SessionScore& scored = report.scores.emplace_back(SessionScore{session.path, score, std::string(gradeText(score)), {}});
+    for (const RuleOpinion& opinion : opinions) {
+      if (opinion.score < 100) {
+        scored.lowered.push_back({std::string(opinion.rule->id()), std::string(opinion.rule->name()), opinion.score});
+      }
+    }
     sessionsFigures.push_back(sessionFigures(session, score));
   }
   HistoryFigures figures = historyFigures(sessionsFigures, config, now);

@@ -21,10 +21,20 @@
 namespace tallywise {
 
 // One session's score and what the views show for it.
+// A rule's score of one session, where it is below 100.
+struct RuleScore {
+  std::string ruleId;
+  std::string ruleName;
+  int score = 100;
+
+  friend bool operator==(const RuleScore&, const RuleScore&) = default;
+};
+
 struct SessionScore {
   std::string path;
   std::optional<int> score;  // nullopt when no rule judges the session
   std::string grade;         // "A" to "F", or "—" without a score
+  std::vector<RuleScore> lowered;  // the rules that scored it below 100, in rule order
 
   friend bool operator==(const SessionScore&, const SessionScore&) = default;
 };

@@ -20,18 +20,24 @@ constexpr GradeStep kGrades[] = {{90, "A"}, {80, "B"}, {70, "C"}, {60, "D"}};
 
 }  // namespace
 
-std::optional<int> sessionScore(const SessionSummary& session, const CoachContext& context,
-                                RuleList rules) {
-  int sum = 0;
-  int count = 0;
+std::vector<RuleOpinion> ruleOpinions(const SessionSummary& session, const CoachContext& context, RuleList rules) {
+  std::vector<RuleOpinion> opinions;
   for (const CoachRule* rule : rules) {
-    if (const auto score = rule->scoreSession(session, context)) {
-      sum += *score;
-      ++count;
-    }
+    if (const auto score = rule->scoreSession(session, context)) opinions.push_back({rule, *score});
   }
-  if (count == 0) return std::nullopt;
-  return static_cast<int>(roundHalfUp(static_cast<double>(sum) / count));
+  return opinions;
+}
+
+std::optional<int> meanScore(std::span<const RuleOpinion> opinions) {
+  if (opinions.empty()) return std::nullopt;
+  int sum = 0;
+  for (const RuleOpinion& opinion : opinions) sum += opinion.score;
+  return static_cast<int>(roundHalfUp(static_cast<double>(sum) / static_cast<double>(opinions.size())));
+}
+
+std::optional<int> sessionScore(const SessionSummary& session, const CoachContext& context, RuleList rules) {
+  const std::vector<RuleOpinion> opinions = ruleOpinions(session, context, rules);
+  return meanScore(opinions);
 }
 
 std::string_view gradeLetter(int score) {

@@ -5,14 +5,28 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "coach_rule.h"
 #include "session_figures.h"
 
 namespace tallywise {
 
-// The mean of the rules' scores for the session, rounded (halves up); nullopt when no rule
-// has an opinion. With the registry it is never nullopt.
+// A rule's opinion of a session.
+struct RuleOpinion {
+  const CoachRule* rule = nullptr;
+  int score = 100;
+};
+
+// The score each rule with an opinion gives the session, in rule order.
+[[nodiscard]] std::vector<RuleOpinion> ruleOpinions(const SessionSummary& session, const CoachContext& context,
+                                                   RuleList rules = ruleRegistry());
+
+// The mean of the opinions' scores, rounded (halves up); nullopt without any.
+[[nodiscard]] std::optional<int> meanScore(std::span<const RuleOpinion> opinions);
+
+// The mean of the rules' scores for the session (meanScore of ruleOpinions); nullopt when no
+// rule has an opinion. With the registry it is never nullopt.
 [[nodiscard]] std::optional<int> sessionScore(const SessionSummary& session,
                                               const CoachContext& context,
                                               RuleList rules = ruleRegistry());

@@ -45,6 +45,29 @@ TEST(HistoryReport, OrdersByStartKeepingListingOrderForTiesAndLeavesSdkSessionsO
   for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(scored[i], report.sessions[i].path);
 }
 
+TEST(HistoryReport, NamesTheRulesThatLoweredEachSessionsScore) {
+  std::vector<SessionSummary> listing = {startingAt("clean", 100), startingAt("long", 200)};
+  listing[1].turnCount = 30;
+  listing[1].turnsOverThreshold = 20;
+  listing[1].peakContextTokens = 190'000;
+  listing[1].excessContextTokens = 4'000'000;
+  const HistoryReport report = historyReport(listing, CoachConfig{}, 400);
+  ASSERT_EQ(report.scores.size(), 2u);
+  for (const SessionScore& scored : report.scores) {
+    const std::vector<RuleOpinion> opinions = ruleOpinions(report.sessions[&scored - report.scores.data()],
+                                                           CoachContext{report.sessions, CoachConfig{}});
+    std::vector<RuleScore> below;
+    for (const RuleOpinion& o : opinions) {
+      if (o.score < 100) below.push_back({std::string(o.rule->id()), std::string(o.rule->name()), o.score});
+    }
+    EXPECT_EQ(scored.lowered, below) << scored.path;
+    EXPECT_EQ(scored.score, meanScore(opinions)) << scored.path;
+  }
+  EXPECT_TRUE(report.scores[0].lowered.empty());
+  ASSERT_FALSE(report.scores[1].lowered.empty());
+  EXPECT_EQ(report.scores[1].lowered[0].ruleName, "Marathon session");
+}
+
 TEST(HistoryReport, CountsSubagentTranscriptsInTheirSessionsSoTheRulesSeeThem) {
   std::vector<SessionSummary> listing = {startingAt("s1", 100), startingAt("agent-1", 150)};
   listing[0].totalTokens = 2'500'000;

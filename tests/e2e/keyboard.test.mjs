@@ -66,12 +66,13 @@ test('Sessions, a session and back with the keyboard alone, the filter and the s
   await tabTo(page, (f) => f.tag === 'TR');
   const row = await focused(page);
   await page.keyboard.press('Enter');
+  await page.locator('.session-detail h2:focus').waitFor();
   const heading = await focused(page);
   assert.equal(heading.tag, 'H2');
   assert.match(heading.text, /^beta \/ /);
 
   await page.keyboard.press('Escape');
-  await page.getByText('2 of 4').waitFor();
+  await page.locator('tr.session-row:focus').waitFor();
   assert.equal((await focused(page)).path, row.path);
   assert.equal(await page.getByPlaceholder('Filter by project or session id…').inputValue(), 'beta');
   assert.equal(await page.getByRole('columnheader', { name: 'Tokens' }).getAttribute('aria-sort'), 'descending');

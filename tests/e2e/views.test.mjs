@@ -127,6 +127,17 @@ describe('Sessions', () => {
     });
     await page.getByRole('row').filter({ hasText: 'beta' }).nth(beta.indexOf(cold)).click();
     await page.getByRole('heading', { name: 'beta / cold0000' }).waitFor();
+    // The header: the grade and the rules that lowered it, when it started, its models.
+    const header = page.locator('.detail-header');
+    const score = report.scores[report.sessions.indexOf(cold)];
+    assert.equal(await header.locator('.grade-badge').textContent(), score.grade);
+    assert.ok(score.lowered.length > 0);
+    await header.getByText(`lowered by ${score.lowered.map((rule) => `${rule.ruleName} (${rule.score})`).join(', ')}`).waitFor();
+    const start = new Date(cold.startTs);
+    const two = (n) => String(n).padStart(2, '0');
+    const month = start.toLocaleString('en-US', { month: 'short' });
+    await header.getByText(`${month} ${start.getDate()}, ${start.getFullYear()}, ${two(start.getHours())}:${two(start.getMinutes())}`).waitFor();
+    await header.getByText(cold.callModels.join(', '), { exact: true }).waitFor();
     const chart = page.getByRole('img', { name: 'Per-turn token usage and context size' });
     await chart.waitFor({ timeout: 30_000 });
     assert.equal(await chart.locator('rect[fill="var(--accent)"]').count(), cold.turnCount);

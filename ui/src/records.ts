@@ -199,12 +199,21 @@ export interface DailyUsage {
 }
 
 /** One session's score and what the views show for it. */
+/** A rule's score of one session, where it is below 100. */
+export interface RuleScore {
+  ruleId: string;
+  ruleName: string;
+  score: number;
+}
+
 export interface SessionScore {
   path: string;
   /** 0 to 100; null when no rule judges the session. */
   score: number | null;
   /** "A" to "F", or "—" without a score. */
   grade: string;
+  /** The rules that scored it below 100, in rule order; absent from what an older build kept. */
+  lowered?: RuleScore[];
 }
 
 /** The scanned history as the frame holds it, with everything the coaching computes over it. */

@@ -1,9 +1,10 @@
 import { Fragment } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { FindingCard } from '../components/FindingCard';
-import type { Finding, SessionSummary } from '../records';
+import { GradeBadge } from '../components/GradeBadge';
+import type { Finding, SessionScore, SessionSummary } from '../records';
 import { projectLabel } from '../format/project';
-import { sessionDuration } from '../format/sessionTime';
+import { sessionDuration, sessionStart } from '../format/sessionTime';
 import { formatTokens } from '../format/tokens';
 import { formatUsd } from '../format/usd';
 import type { TranscriptBackend } from '../history/transcriptBackend';
@@ -21,6 +22,8 @@ const LEGEND = [
 
 export interface SessionDetailProps {
   session: SessionSummary;
+  /** Its grade, and the rules that lowered it. */
+  score: SessionScore;
   /** The transcript is gone: its figures and findings remain, its turns cannot be read. */
   removed: boolean;
   /** The history's findings; those naming this session are shown. */
@@ -31,7 +34,7 @@ export interface SessionDetailProps {
 }
 
 /** One session: its figures, a chart of its turns read afresh from the transcript, and its findings. */
-export function SessionDetail({ session, removed, findings, settings, backend, onBack }: SessionDetailProps) {
+export function SessionDetail({ session, score, removed, findings, settings, backend, onBack }: SessionDetailProps) {
   const [read, setRead] = useState<TurnReadOutcome | null>(null);
   // The summary cache keeps no turns, so the host reads and parses the transcript again on each
   // opening; only the turns cross to the page.
@@ -56,7 +59,18 @@ export function SessionDetail({ session, removed, findings, settings, backend, o
         <h2 tabIndex={-1} ref={heading}>
           {projectLabel(session)} <span class="muted">/ {session.sessionId.slice(0, 8)}</span>
         </h2>
+        <div class="detail-grade">
+          <GradeBadge letter={score.grade} />
+          {score.score !== null && <span>{score.score}/100</span>}
+          {(score.lowered ?? []).length > 0 && (
+            <span class="muted">
+              lowered by {(score.lowered ?? []).map((rule) => `${rule.ruleName} (${rule.score})`).join(', ')}
+            </span>
+          )}
+        </div>
         <div class="detail-figures muted">
+          <span>{sessionStart(session)}</span>
+          <span>{(session.callModels.length > 0 ? session.callModels : session.models).join(', ') || 'no model'}</span>
           <span>{session.turnCount} turns</span>
           <span>{sessionDuration(session)}</span>
           <span>{formatTokens(session.totalTokens)} tokens</span>

@@ -1,6 +1,6 @@
 import type { SessionSummary } from '../records';
 import { formatDuration } from './duration';
-import { formatWhen } from './when';
+import { formatDateTime, formatWhen } from './when';
 
 // What stands for a date or a duration that no line of the transcript gives.
 const NO_TIME = '—';
@@ -18,4 +18,9 @@ export function sessionWhen(session: SessionSummary, nowMs: number): string {
 /** How long the session ran (formatDuration), or "—" without a time. */
 export function sessionDuration(session: SessionSummary): string {
   return isUndated(session) ? NO_TIME : formatDuration(session.durationMs);
+}
+
+/** When the session started, date and time (formatDateTime), or "—" without a time. */
+export function sessionStart(session: SessionSummary): string {
+  return isUndated(session) ? NO_TIME : formatDateTime(session.startTs);
 }

@@ -21,3 +21,9 @@ export function formatWhen(tsMs: number, nowMs: number): string {
   const day = `${MONTHS[at.getMonth()]} ${at.getDate()}`;
   return at.getFullYear() === now.getFullYear() ? day : `${day}, ${at.getFullYear()}`;
 }
+
+/** A moment with its full date and local time: "Mar 4, 2026, 09:05". */
+export function formatDateTime(tsMs: number): string {
+  const at = new Date(tsMs);
+  return `${MONTHS[at.getMonth()]} ${at.getDate()}, ${at.getFullYear()}, ${twoDigits(at.getHours())}:${twoDigits(at.getMinutes())}`;
+}

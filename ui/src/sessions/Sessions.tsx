@@ -52,6 +52,7 @@ export function Sessions({ sessions, grades, findings, removedPaths, settings, b
     return (
       <SessionDetail
         session={selected}
+        score={grades[sessions.indexOf(selected)] ?? { path: selected.path, score: null, grade: '—' }}
         removed={removedPaths.has(selected.path)}
         findings={findings}
         settings={settings}
