@@ -58,3 +58,35 @@ test('every view and state has no serious or critical accessibility violation', 
   for (const [state, list] of Object.entries(seen)) assert.deepEqual(list, [], state);
   await page.close();
 });
+
+test('the 30-day chart reads as a sentence and a table, and as a sentence alone when it has nothing to draw', async () => {
+  const page = await browser.context.newPage();
+  await page.goto(server.url);
+  await page.getByText('Reading your Claude Code history…').waitFor({ state: 'detached', timeout: 60_000 });
+  const month = page.locator('.month-panel');
+  await month.getByText(/tokens in the last 30 days; the busiest day, /).waitFor();
+  await month.getByRole('button', { name: 'Show as table' }).click();
+  assert.equal(await month.locator('.chart-table tbody tr').count(), 30);
+  assert.equal(await month.getByRole('button', { name: 'Hide table' }).getAttribute('aria-expanded'), 'true');
+  await page.close();
+
+  // A history whose last session ended 40 days ago.
+  const quiet = makeHome();
+  const ended = transcript('quiet000-0000', now - 40 * DAY, [{}, {}]);
+  writeTranscript(quiet.path, 'alpha/quiet000-0000.jsonl', ended.lines);
+  const quietServer = await startDevserver(quiet.path);
+  try {
+    const quietPage = await browser.context.newPage();
+    await quietPage.goto(quietServer.url);
+    await quietPage.getByText('Reading your Claude Code history…').waitFor({ state: 'detached', timeout: 60_000 });
+    const last = new Date(ended.endMs);
+    const day = `${last.getDate()} ${last.toLocaleString('en-US', { month: 'short' })}`;
+    const year = last.getFullYear() === new Date(now).getFullYear() ? '' : ` ${last.getFullYear()}`;
+    await quietPage.getByText(`No usage in the last 30 days. Your last session was on ${day}${year}.`).waitFor();
+    assert.equal(await quietPage.locator('.daily-chart').count(), 0);
+    await quietPage.close();
+  } finally {
+    quietServer.child.kill('SIGTERM');
+    quiet.remove();
+  }
+});

@@ -79,3 +79,23 @@ describe('turnChartGeometry', () => {
     expect(bars.map((b) => b.compacted)).toEqual([false, true]);
   });
 });
+
+describe('turn chart axes', () => {
+  it('scales tokens to the largest turn, the context in quarters of the window, and numbers round turns', () => {
+    const session = Array.from({ length: 12 }, (_, i) => turn({ output: i === 3 ? 1_400 : 100 }, 1_000));
+    const { tokenTicks, contextTicks, turnTicks } = turnChartGeometry(session, 200_000);
+    expect(tokenTicks.map((t) => t.label)).toEqual(['0', '200', '400', '600', '800', '1000', '1200', '1400']);
+    expect(tokenTicks.map((t) => t.at)).toEqual([180, 160, 140, 120, 100, 80, 60, 40]); // 1,400 tokens reach y = 40
+    expect(contextTicks).toEqual([
+      { at: 180, label: '0' },
+      { at: 137.5, label: '50.0k' },
+      { at: 95, label: '100.0k' },
+      { at: 52.5, label: '150.0k' },
+      { at: 10, label: '200.0k' },
+    ]);
+    // Every 2nd turn and the first, under the centres of 24-unit bars 26 apart.
+    expect(turnTicks.map((t) => t.label)).toEqual(['1', '2', '4', '6', '8', '10', '12']);
+    expect(turnTicks[0].at).toBe(12);
+    expect(turnTicks[1].at).toBe(38);
+  });
+});

@@ -1,12 +1,14 @@
 import type { Turn } from '../records';
+import { axisTicks } from '../components/axisTicks';
 import { formatTokens } from '../format/tokens';
 
 /**
  * The turn chart's coordinate space, 700 by 200 units (y grows downward). Bars stand on y = 180
  * and the largest turn reaches 140 units up; the context line has its own scale, on which the
- * window sits at y = 10.
+ * window sits at y = 10. The tokens scale stands left of x = 0, the context's right of x = 700,
+ * and the turn numbers below the baseline.
  */
-export const TURN_VIEW_BOX = '0 0 700 200';
+export const TURN_VIEW_BOX = '-52 0 818 212';
 export const TURN_WIDTH = 700;
 const BASELINE = 180;
 const TALLEST = 140;
@@ -19,6 +21,17 @@ const MAX_BAR = 24;
 export const MARKER_Y = 12;
 export const LABEL_X = 696;
 export const LABEL_Y = 24;
+export const TURN_NUMBER_Y = 196;
+export const TOKENS_AXIS_X = -6;
+export const CONTEXT_AXIS_X = 706;
+// The context scale in quarters of the window.
+const CONTEXT_SHARES = [0, 0.25, 0.5, 0.75, 1];
+
+/** A value on an axis: where it stands along the axis, and its label. */
+export interface AxisTick {
+  at: number;
+  label: string;
+}
 
 /** One stacked part of a bar. */
 export interface BarPart {
@@ -45,6 +58,12 @@ export interface TurnChartGeometry {
   contextPoints: string;
   /** "context window (200.0k)". */
   windowLabel: string;
+  /** The bars' scale: round token counts up to the largest turn, at their heights. */
+  tokenTicks: AxisTick[];
+  /** The context line's scale: the window's quarters, in tokens. */
+  contextTicks: AxisTick[];
+  /** Round turn numbers (and the first) under their bars' centres. */
+  turnTicks: AxisTick[];
 }
 
 /** The width every bar gets for a session of n turns. */
@@ -86,5 +105,12 @@ export function turnChartGeometry(turns: readonly Turn[], window: number): TurnC
   const contextPoints = turns
     .map((turn, i) => `${i * (width + GAP) + width / 2},${BASELINE - windowShare(turn.contextTokens, window) * CONTEXT_SCALE}`)
     .join(' ');
-  return { bars, contextPoints, windowLabel: `context window (${formatTokens(window)})` };
+  const tokenTicks = axisTicks(max).map((value) => ({ at: BASELINE - (value / max) * TALLEST, label: formatTokens(value) }));
+  const contextTicks = CONTEXT_SHARES.map((share) => ({ at: BASELINE - share * CONTEXT_SCALE, label: formatTokens(share * window) }));
+  // About six numbers, at round steps: 1, 5, 10 … or 1, 2, 4 …
+  const step = turns.length === 0 ? 1 : Math.max(1, axisTicks(turns.length, 6)[1] ?? 1);
+  const turnTicks = turns.flatMap((_, i) =>
+    i === 0 || (i + 1) % step === 0 ? [{ at: i * (width + GAP) + width / 2, label: String(i + 1) }] : [],
+  );
+  return { bars, contextPoints, windowLabel: `context window (${formatTokens(window)})`, tokenTicks, contextTicks, turnTicks };
 }

@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
-import { formatWhen } from './when';
+import { formatDayMonth, formatWhen } from './when';
 
 // Node re-reads TZ whenever it is assigned, so each block runs in its own zone.
 const local = (y: number, mo: number, d: number, h = 0, mi = 0) => new Date(y, mo - 1, d, h, mi).getTime();
@@ -27,6 +27,12 @@ describe.each([
       [local(2026, 3, 5, 12) + 365 * 86_400_000, 'Mar 5, 2027'], // same month and day, another year
     ];
     for (const [ts, text] of cases) expect(formatWhen(ts, now)).toBe(text);
+  });
+
+  it('names a day as a sentence does, with the year outside the current one', () => {
+    const now = local(2026, 3, 5, 14, 30);
+    expect(formatDayMonth(local(2026, 3, 1, 9), now)).toBe('1 Mar');
+    expect(formatDayMonth(local(2025, 12, 24, 9), now)).toBe('24 Dec 2025');
   });
 
   it('gives the epoch its local date', () => {

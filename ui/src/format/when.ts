@@ -27,3 +27,10 @@ export function formatDateTime(tsMs: number): string {
   const at = new Date(tsMs);
   return `${MONTHS[at.getMonth()]} ${at.getDate()}, ${at.getFullYear()}, ${twoDigits(at.getHours())}:${twoDigits(at.getMinutes())}`;
 }
+
+/** A day as a sentence names it: "1 Mar", with the year when it is not the current one ("1 Mar 2025"). */
+export function formatDayMonth(tsMs: number, nowMs: number): string {
+  const at = new Date(tsMs);
+  const day = `${at.getDate()} ${MONTHS[at.getMonth()]}`;
+  return at.getFullYear() === new Date(nowMs).getFullYear() ? day : `${day} ${at.getFullYear()}`;
+}

@@ -4,7 +4,14 @@ import { LiveCoach } from '../live/LiveCoach';
 import { Overview } from '../overview/Overview';
 import { Sessions } from '../sessions/Sessions';
 import { SettingsView } from '../settings/SettingsView';
+import type { SessionSummary } from '../records';
 import type { FrameModel } from './frameModel';
+
+/** When the newest dated session ended; null when none has a time. */
+function lastSessionTs(sessions: readonly SessionSummary[]): number | null {
+  const last = sessions.reduce((newest, session) => Math.max(newest, session.endTs), 0);
+  return last > 0 ? last : null;
+}
 
 /** The Overview with the clock's figures as of when it was built, or its report last changed. */
 function OverviewTab({ model }: { model: FrameModel }) {
@@ -16,6 +23,8 @@ function OverviewTab({ model }: { model: FrameModel }) {
       hygiene={figures.hygiene}
       hygieneGrade={figures.hygieneGrade}
       figures={figures}
+      lastSessionTs={lastSessionTs(report.sessions)}
+      now={Date.now()}
       settings={model.settings.value}
     />
   );

@@ -3,6 +3,7 @@ import { FindingCard } from '../components/FindingCard';
 import { GradeBadge } from '../components/GradeBadge';
 import { formatTokens } from '../format/tokens';
 import { formatUsd } from '../format/usd';
+import { formatDayMonth } from '../format/when';
 import type { Settings } from '../settings/settings';
 import { DailyUsageChart } from './DailyUsageChart';
 import './Overview.css';
@@ -21,6 +22,9 @@ export interface OverviewProps {
   /** The letter of `hygiene`, "—" without one. */
   hygieneGrade: string;
   figures: OverviewFigures;
+  /** When the newest session ended, for the sentence that stands in for an empty chart; null without a time. */
+  lastSessionTs: number | null;
+  now: number;
   settings: Settings;
 }
 
@@ -28,7 +32,7 @@ export interface OverviewProps {
 const TOP_FIXES = 3;
 
 /** The hygiene grade, this week against last, the last 30 days and the top fixes. */
-export function Overview({ findings, hygiene, hygieneGrade, figures, settings }: OverviewProps) {
+export function Overview({ findings, hygiene, hygieneGrade, figures, lastSessionTs, now, settings }: OverviewProps) {
   const { weekTotals } = figures;
   const top = findings.slice(0, TOP_FIXES);
   return (
@@ -53,7 +57,14 @@ export function Overview({ findings, hygiene, hygieneGrade, figures, settings }:
         </div>
         <div class="panel month-panel">
           <h2>Last 30 days</h2>
-          <DailyUsageChart usage={figures.daily} />
+          {figures.daily.entries.some((entry) => entry.tokens > 0) ? (
+            <DailyUsageChart usage={figures.daily} />
+          ) : (
+            <p class="muted">
+              No usage in the last 30 days.
+              {lastSessionTs !== null && ` Your last session was on ${formatDayMonth(lastSessionTs, now)}.`}
+            </p>
+          )}
         </div>
       </div>
       <h2 class="top-fixes">Your top fixes</h2>

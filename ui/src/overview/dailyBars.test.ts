@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { dailyBars } from './dailyBars';
+import { dailyAxes, dailyBars } from './dailyBars';
 
 const month = (tokens: (i: number) => number) => {
   const entries = Array.from({ length: 30 }, (_, i) => ({ label: `3/${i + 1}`, tokens: tokens(i) }));
@@ -22,5 +22,20 @@ describe('dailyBars', () => {
   ])('a day of %d tokens against a top of %d', (tokens, top, y, height, opacity, title) => {
     const [bar] = dailyBars(month((i) => (i === 0 ? tokens : i === 1 ? top : 0)));
     expect(bar).toEqual({ x: 2, y, width: 16, height, opacity, title });
+  });
+});
+
+describe('dailyAxes', () => {
+  it('puts round token values at their bar heights and the dates under every 7th bar ending today', () => {
+    const { tokens, dates } = dailyAxes(month((i) => (i === 4 ? 45_200 : 0)));
+    expect(tokens).toEqual([
+      { at: 130, label: '0' },
+      { at: 130 - (10_000 / 45_200) * 110, label: '10.0k' },
+      { at: 130 - (20_000 / 45_200) * 110, label: '20.0k' },
+      { at: 130 - (30_000 / 45_200) * 110, label: '30.0k' },
+      { at: 130 - (40_000 / 45_200) * 110, label: '40.0k' },
+    ]);
+    // The centre of bars 2, 9, 16, 23 and 30 (today's).
+    expect(dates).toEqual([2, 9, 16, 23, 30].map((day) => ({ at: 20 * (day - 1) + 2 + 8, label: `3/${day}` })));
   });
 });

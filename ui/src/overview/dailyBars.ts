@@ -1,8 +1,12 @@
 import type { DailyUsage } from '../records';
+import { axisTicks } from '../components/axisTicks';
 import { formatTokens } from '../format/tokens';
 
-/** The chart's coordinate space: 30 bars of 16 units, 4 apart, over a baseline at y = 130. */
-export const DAILY_VIEW_BOX = '0 0 600 140';
+/**
+ * The chart's coordinate space: 30 bars of 16 units, 4 apart, over a baseline at y = 130, with
+ * the tokens scale to the left of x = 0 and the dates below the baseline.
+ */
+export const DAILY_VIEW_BOX = '-52 0 652 156';
 export const DAILY_WIDTH = 600;
 export const DAILY_BASELINE = 130;
 const TALLEST = 110;
@@ -21,6 +25,33 @@ export interface DailyBar {
   opacity: number;
   /** The tooltip: "3/7: 45.2k tokens". */
   title: string;
+}
+
+/** A value on an axis: where it stands along the axis, and its label. */
+export interface AxisTick {
+  at: number;
+  label: string;
+}
+
+// Dates under every 7th bar, counted back from today's.
+const DATE_EVERY = 7;
+export const DATE_Y = 146;
+export const TOKENS_TITLE_Y = 9;
+
+/**
+ * The tokens scale (round values up to the busiest day, at their heights) and the dates under
+ * every 7th bar, ending with today's.
+ */
+export function dailyAxes(usage: DailyUsage): { tokens: AxisTick[]; dates: AxisTick[] } {
+  const tokens = axisTicks(usage.max).map((value) => ({
+    at: DAILY_BASELINE - (value / usage.max) * TALLEST,
+    label: formatTokens(value),
+  }));
+  const last = usage.entries.length - 1;
+  const dates = usage.entries.flatMap((entry, i) =>
+    (last - i) % DATE_EVERY === 0 ? [{ at: BAR_STEP * i + BAR_INSET + BAR_WIDTH / 2, label: entry.label }] : [],
+  );
+  return { tokens, dates };
 }
 
 /** One bar per day, oldest on the left, scaled so that the busiest day is 110 units tall. */
