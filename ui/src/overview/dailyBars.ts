@@ -4,9 +4,10 @@ import { formatTokens } from '../format/tokens';
 
 /**
  * The chart's coordinate space: 30 bars of 16 units, 4 apart, over a baseline at y = 130, with
- * the tokens scale to the left of x = 0 and the dates below the baseline.
+ * the tokens scale to the left of x = 0 and the dates below the baseline (today's reaching past
+ * x = 600).
  */
-export const DAILY_VIEW_BOX = '-52 0 652 156';
+export const DAILY_VIEW_BOX = '-52 0 668 156';
 export const DAILY_WIDTH = 600;
 export const DAILY_BASELINE = 130;
 const TALLEST = 110;
