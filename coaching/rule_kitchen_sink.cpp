@@ -46,7 +46,9 @@ class KitchenSinkRule final : public PerSessionRule {
                        oneDecimal(static_cast<double>(session.durationMs) / kMsPerHour) +
                        " hours across " + std::to_string(session.turnCount) +
                        " turns \u2014 almost certainly several unrelated tasks in one context.",
-                   session.excessContextTokens);
+                   // The excess context is one waste: where the Marathon rule reports it, it
+                   // is not counted here a second time.
+                   marathonReports(session, config) ? 0 : session.excessContextTokens);
   }
 };
 

@@ -26,6 +26,14 @@ constexpr RuleTexts kTexts{
     "finish the task and start the next one in a fresh session.",
 };
 
+}  // namespace
+
+bool marathonReports(const SessionSummary& session, const CoachConfig& config) {
+  return session.turnCount >= config.marathonMinTurns && session.turnsOverThreshold > 0;
+}
+
+namespace {
+
 class MarathonRule final : public PerSessionRule {
  public:
   MarathonRule() : PerSessionRule(kTexts) {}
@@ -41,9 +49,7 @@ class MarathonRule final : public PerSessionRule {
  protected:
   std::optional<Finding> judge(const SessionSummary& session,
                                const CoachConfig& config) const override {
-    if (session.turnCount < config.marathonMinTurns || session.turnsOverThreshold == 0) {
-      return std::nullopt;
-    }
+    if (!marathonReports(session, config)) return std::nullopt;
     const double sharePct = roundHalfUp(static_cast<double>(session.turnsOverThreshold) /
                                         static_cast<double>(session.turnCount) * 100);
     return finding(

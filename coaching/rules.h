@@ -13,4 +13,8 @@ namespace tallywise {
 [[nodiscard]] const CoachRule& kitchenSinkRule();      // R6 "Kitchen-sink session"
 [[nodiscard]] const CoachRule& noSubagentRule();       // R7 "No subagent use"
 
+// Whether the Marathon rule reports the session: it then counts the session's excess context
+// as its waste, and no other rule counts those tokens again.
+[[nodiscard]] bool marathonReports(const SessionSummary& session, const CoachConfig& config);
+
 }  // namespace tallywise

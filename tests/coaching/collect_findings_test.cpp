@@ -21,8 +21,8 @@ std::vector<std::string> ruleIds(const std::vector<Finding>& findings) {
 }
 
 TEST(CollectFindings, SortsByWasteLargestFirstKeepingRuleOrderForTies) {
-  // One session that breaks R2, R3, R5 and R6 (R2 and R6 share its excess tokens), and a
-  // history big enough for R4 and R7.
+  // One session that breaks R2, R3, R5 and R6 (R2 counts its excess tokens, so R6, which
+  // measures the same ones, counts none), and a history big enough for R4 and R7.
   SessionSummary s = summary("big");
   s.turnCount = 40;
   s.durationMs = 5 * test::kHour;
@@ -37,7 +37,7 @@ TEST(CollectFindings, SortsByWasteLargestFirstKeepingRuleOrderForTies) {
   const std::vector<SessionSummary> sessions{s};
 
   const auto findings = collectFindings({sessions, CoachConfig{}});
-  EXPECT_EQ(ruleIds(findings), (std::vector<std::string>{"R3", "R5", "R2", "R6", "R4", "R7"}));
+  EXPECT_EQ(ruleIds(findings), (std::vector<std::string>{"R3", "R5", "R2", "R4", "R6", "R7"}));
 
   // Zero-waste findings come last in rule order: R4, then a zero-waste R6, then R7.
   s.turnsOverThreshold = 0;

@@ -240,6 +240,29 @@ TEST(Rules, KitchenSinkNeedsBothLengthAndTurns) {
   }
 }
 
+// Both rules measure a long session's waste by its excess context: counted once, by Marathon,
+// whose own measure it is; Kitchen-sink still reports the habit.
+TEST(Rules, KitchenSinkLeavesTheExcessContextToMarathonWhenBothReportASession) {
+  SessionSummary s = summary("abcdefgh");
+  s.durationMs = 5 * kHour;
+  s.turnCount = 40;
+  s.excessContextTokens = 900'000;
+  const struct {
+    std::int64_t turnsOverThreshold;
+    double kitchenSinkWaste;
+  } cases[] = {{10, 0}, {0, 900'000}};
+  for (const auto& c : cases) {
+    s.turnsOverThreshold = c.turnsOverThreshold;
+    const std::vector<Finding> sink = evaluate(kitchenSinkRule(), {s});
+    ASSERT_EQ(sink.size(), 1u);
+    EXPECT_EQ(sink[0].wastedTokens, c.kitchenSinkWaste) << c.turnsOverThreshold;
+    const std::vector<Finding> marathon = evaluate(marathonRule(), {s});
+    double counted = sink[0].wastedTokens;
+    for (const Finding& f : marathon) counted += f.wastedTokens;
+    EXPECT_EQ(counted, 900'000) << c.turnsOverThreshold;
+  }
+}
+
 TEST(Rules, NeverCompactsLooksAtTheWholeHistory) {
   auto deep = [](const std::string& id, std::int64_t turns, double peak) {
     SessionSummary s = summary(id);

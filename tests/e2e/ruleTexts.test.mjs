@@ -70,7 +70,9 @@ const HOMES = [
   },
   {
     label: 'a four-hour session of forty deep turns',
-    rules: ['R2', 'R6', 'R4'],
+    // Marathon counts the session's excess context; Kitchen-sink, which measures the same
+    // tokens, counts none and so comes after Never compacts.
+    rules: ['R2', 'R4', 'R6'],
     write(home) {
       // 6.5 minutes a turn, each prompt half a minute after the last reply: no idle gap.
       const turns = repeat(40, { cacheRead: 150_000, replyAfterMs: 6 * MINUTE, gapMs: MINUTE / 2 });

@@ -97,6 +97,26 @@ describe('Overview', () => {
   });
 });
 
+describe('Overview findings', () => {
+  test('a top fix names its session and opens its detail; one rule found in several sessions is one fix', async () => {
+    const page = await openPage();
+    const cards = page.locator('.finding');
+    const rules = await cards.locator('strong').allTextContents();
+    assert.equal(new Set(rules.map((name) => name.replace(/ in \d+ sessions — .*$/, ''))).size, rules.length, 'three different fixes');
+
+    const [first] = report.findings;
+    const session = report.sessions.find((s) => s.path === first.sessionPaths[0]);
+    const link = cards.first().locator('.link-button').first();
+    assert.match(await link.textContent(), new RegExp(` · ${session.project}$`));
+    await link.click();
+    assert.equal(await page.getByRole('button', { name: 'Sessions', exact: true }).getAttribute('aria-current'), 'page');
+    await page.getByRole('heading', { name: `${session.project} / ${session.sessionId.slice(0, 8)}` }).waitFor();
+    await page.getByRole('button', { name: '← All sessions' }).click();
+    await page.getByText(`5 of ${report.sessions.length}`).waitFor();
+    await page.close();
+  });
+});
+
 describe('Sessions', () => {
   const projectCells = (page) => page.locator('tbody tr').locator('td:nth-child(3)');
 

@@ -26,6 +26,8 @@ function OverviewTab({ model }: { model: FrameModel }) {
       lastSessionTs={lastSessionTs(report.sessions)}
       now={Date.now()}
       settings={model.settings.value}
+      sessions={report.sessions}
+      onOpenSession={model.openSession}
     />
   );
 }
@@ -46,6 +48,7 @@ export function TabView({ model }: { model: FrameModel }) {
           removedPaths={model.removedPaths.value}
           settings={model.settings.value}
           backend={model.backend}
+          openPath={model.takeOpenedSession()}
         />
       );
     case 'live':

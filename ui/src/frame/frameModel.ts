@@ -77,6 +77,10 @@ export interface FrameModel {
   readonly update: UpdateModel;
   readonly backend: TranscriptBackend;
   selectView(key: ViewKey): void;
+  /** Shows Sessions with the detail of the session at `path` open (a finding's link). */
+  openSession(path: string): void;
+  /** The session openSession asked for, handed over once, to the Sessions view it opened. */
+  takeOpenedSession(): string | null;
   /** Changes fields of the settings record. */
   changeSettings(change: Partial<Settings>): void;
   /**
@@ -115,6 +119,7 @@ export interface FrameModel {
 
 export function createFrameModel(deps: FrameDeps): FrameModel {
   const view = signal<ViewKey>(deps.initialView ?? 'overview');
+  let openedSession: string | null = null;
   const config = createSettingsModel(deps);
   const { settings } = config;
   const history = createHistoryModel(deps);
@@ -172,6 +177,15 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
     backend: deps.backend,
     selectView(key) {
       view.value = key;
+    },
+    openSession(path) {
+      openedSession = path;
+      view.value = 'sessions';
+    },
+    takeOpenedSession() {
+      const path = openedSession;
+      openedSession = null;
+      return path;
     },
     changeSettings,
     settingsNotice: config.notice,

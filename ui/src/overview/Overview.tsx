@@ -1,11 +1,13 @@
-import type { DailyUsage, Finding, WeekTotals } from '../records';
-import { FindingCard } from '../components/FindingCard';
+import { useMemo } from 'preact/hooks';
+import type { DailyUsage, Finding, SessionSummary, WeekTotals } from '../records';
+import { FindingCard, FindingGroupCard, type SessionLinks } from '../components/FindingCard';
 import { GradeBadge } from '../components/GradeBadge';
 import { formatTokens } from '../format/tokens';
 import { formatUsd } from '../format/usd';
 import { formatDayMonth } from '../format/when';
 import type { Settings } from '../settings/settings';
 import { DailyUsageChart } from './DailyUsageChart';
+import { topFixes } from './topFixes';
 import './Overview.css';
 
 /** The history's figures the Overview lays out, computed by the coaching code. */
@@ -26,15 +28,20 @@ export interface OverviewProps {
   lastSessionTs: number | null;
   now: number;
   settings: Settings;
+  /** The history's sessions, which the findings link to. */
+  sessions: readonly SessionSummary[];
+  onOpenSession(path: string): void;
 }
 
 // The Overview names only the most wasteful few; the rest wait in the sessions' details.
 const TOP_FIXES = 3;
 
 /** The hygiene grade, this week against last, the last 30 days and the top fixes. */
-export function Overview({ findings, hygiene, hygieneGrade, figures, lastSessionTs, now, settings }: OverviewProps) {
+export function Overview({ findings, hygiene, hygieneGrade, figures, lastSessionTs, now, settings, sessions, onOpenSession }: OverviewProps) {
   const { weekTotals } = figures;
-  const top = findings.slice(0, TOP_FIXES);
+  const top = topFixes(findings, TOP_FIXES);
+  const byPath = useMemo(() => new Map(sessions.map((session) => [session.path, session])), [sessions]);
+  const links: SessionLinks = { sessions: byPath, now, open: onOpenSession };
   return (
     <div class="overview">
       <div class="overview-grid">
@@ -71,7 +78,13 @@ export function Overview({ findings, hygiene, hygieneGrade, figures, lastSession
       {top.length === 0 ? (
         <div class="panel">Nothing to fix — your token hygiene looks clean. 🎉</div>
       ) : (
-        top.map((finding, i) => <FindingCard key={i} finding={finding} showCost={settings.showCost} models={settings.models} />)
+        top.map((group) =>
+          group.length === 1 ? (
+            <FindingCard key={group[0].ruleId} finding={group[0]} showCost={settings.showCost} models={settings.models} links={links} />
+          ) : (
+            <FindingGroupCard key={group[0].ruleId} findings={group} showCost={settings.showCost} models={settings.models} links={links} />
+          ),
+        )
       )}
     </div>
   );

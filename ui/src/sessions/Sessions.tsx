@@ -20,16 +20,20 @@ export interface SessionsProps {
   removedPaths: ReadonlySet<string>;
   settings: Settings;
   backend: TranscriptBackend;
+  /** The path of a session to show the detail of at once (a finding's link), or null. */
+  openPath?: string | null;
 }
 
 /** Every session in a table that filters and sorts; a row opens its detail in the list's place. */
-export function Sessions({ sessions, grades, findings, removedPaths, settings, backend }: SessionsProps) {
+export function Sessions({ sessions, grades, findings, removedPaths, settings, backend, openPath = null }: SessionsProps) {
   // One list of rows, and the filters and sort over it, for as long as the view is shown.
-  const [model] = useState(() =>
-    createSessionsModel(
+  const [model] = useState(() => {
+    const created = createSessionsModel(
       sessions.map((session, i) => sessionRow(session, grades[i].score, grades[i].grade, removedPaths.has(session.path))),
-    ),
-  );
+    );
+    created.selected.value = sessions.find((session) => session.path === openPath) ?? null;
+    return created;
+  });
   const [now] = useState(Date.now);
   const sourceList = useMemo(() => sources(sessions), [sessions]);
   const columns = sessionColumns(settings.showCost);
