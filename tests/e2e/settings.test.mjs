@@ -96,6 +96,23 @@ test('a typed rate stays in memory until the field is left, then is stored as cu
   await page.close();
 });
 
+test('the model filter narrows the rate rows, so the keyboard reaches a row and the reset without walking every field', async () => {
+  const { page } = await openSettings();
+  const rows = page.locator('table.rates tbody tr');
+  const all = await rows.count();
+  assert.ok(all > 5);
+  await page.getByRole('searchbox', { name: 'Filter models' }).fill('opus 4.5');
+  assert.deepEqual(await rows.locator('td:first-child').allTextContents(), ['Claude Opus 4.5']);
+  await page.getByRole('spinbutton', { name: OPUS_INPUT }).focus();
+  for (let i = 0; i < 6; i++) await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Reset to published defaults');
+  await page.getByRole('searchbox', { name: 'Filter models' }).fill('no such model');
+  await page.getByText('No model matches “no such model”.').waitFor();
+  await page.getByRole('searchbox', { name: 'Filter models' }).fill('');
+  assert.equal(await rows.count(), all);
+  await page.close();
+});
+
 test('switching the cost display stores it and hides the costs without a scan', async () => {
   const { page, host } = await openSettings();
   const [analyses, listings] = [host.analysedWith.length, host.listings];

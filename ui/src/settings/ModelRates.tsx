@@ -1,3 +1,4 @@
+import { useState } from 'preact/hooks';
 import type { ModelPrice } from '../records';
 import type { RateField } from './settings';
 
@@ -32,6 +33,12 @@ function referenceFigure(reference: readonly ModelPrice[], row: ModelPrice, fiel
  * place. A figure that differs from the published one is marked as changed.
  */
 export function ModelRates({ models, reference, onEditRate, onResetModels }: ModelRatesProps) {
+  // Six fields a model: a long list is narrowed before the keyboard walks through it.
+  const [filter, setFilter] = useState('');
+  const needle = filter.trim().toLowerCase();
+  const shown = models.flatMap((row, index) =>
+    needle === '' || row.name.toLowerCase().includes(needle) || row.match.toLowerCase().includes(needle) ? [{ row, index }] : [],
+  );
   return (
     <div class="panel">
       <h2>Model rates</h2>
@@ -40,6 +47,14 @@ export function ModelRates({ models, reference, onEditRate, onResetModels }: Mod
         rule measure against. Tallywise fetches the latest windows + rates from its update server on launch; edit a
         value below to override, or reset to the published defaults.
       </p>
+      <input
+        type="search"
+        class="rates-filter"
+        placeholder="Filter models…"
+        aria-label="Filter models"
+        value={filter}
+        onInput={(event) => setFilter(event.currentTarget.value)}
+      />
       <table class="rates">
         <thead>
           <tr>
@@ -50,7 +65,7 @@ export function ModelRates({ models, reference, onEditRate, onResetModels }: Mod
           </tr>
         </thead>
         <tbody>
-          {models.map((row, index) => (
+          {shown.map(({ row, index }) => (
             <tr key={index}>
               <td>{row.name}</td>
               {COLUMNS.map((column) => {
@@ -76,6 +91,13 @@ export function ModelRates({ models, reference, onEditRate, onResetModels }: Mod
               })}
             </tr>
           ))}
+          {shown.length === 0 && (
+            <tr>
+              <td class="muted" colSpan={COLUMNS.length + 1}>
+                No model matches “{filter.trim()}”.
+              </td>
+            </tr>
+          )}
         </tbody>
       </table>
       <button class="reset-rates" onClick={onResetModels}>
