@@ -24,6 +24,7 @@
 #include "live_report.h"
 #include "live_session.h"
 #include "scoring.h"
+#include "session_export.h"
 #include "waste_cost.h"
 
 using namespace tallywise;
@@ -205,6 +206,19 @@ TW_EXPORT("tw_warm_up") std::int32_t tw_warm_up(double now) {
 TW_EXPORT("tw_grade_text") std::int32_t tw_grade_text(std::int32_t score, std::int32_t hasScore) {
   return wasm::succeed(
       std::string(gradeText(hasScore != 0 ? std::optional<int>(score) : std::nullopt)));
+}
+
+// The Sessions rows as a file's text (see exportSessions): CSV when asCsv is 1, else JSON, from
+// the sessions (SessionSummary list) and their scores (SessionScore list). Plain text.
+TW_EXPORT("tw_export_sessions")
+std::int32_t tw_export_sessions(std::int32_t asCsv, const char* sessions, std::size_t sessionsSize, const char* scores,
+                                std::size_t scoresSize) {
+  Result<std::vector<SessionSummary>> rows =
+      wasm::readInput(sessions, sessionsSize, "sessions", readRecordList<SessionSummary>);
+  if (!rows.ok()) return wasm::fail(rows.error());
+  Result<std::vector<SessionScore>> graded = wasm::readInput(scores, scoresSize, "scores", readRecordList<SessionScore>);
+  if (!graded.ok()) return wasm::fail(graded.error());
+  return wasm::succeed(exportSessions(rows.value(), graded.value(), asCsv != 0 ? ExportFormat::csv : ExportFormat::json));
 }
 
 TW_EXPORT("tw_waste_cost_usd")

@@ -11,6 +11,7 @@
 #include "live_report.h"
 #include "live_session.h"
 #include "model_catalog.h"
+#include "session_export.h"
 #include "transcript_analysis.h"
 #include "transcript_file.h"
 
@@ -23,7 +24,7 @@ ClockModeOutput failed(std::string error) { return {std::nullopt, {std::move(err
 // Summarises every transcript the listing of root gives, as the scan does (the listing's size
 // and time, not the read's), and coaches the result. Like the scan, a listed file that cannot
 // be read is left out and named; the others are still coached.
-ClockModeOutput history(std::int64_t now, const std::string& root) {
+ClockModeOutput history(std::int64_t now, const std::string& root, bool csv) {
   const std::vector<TranscriptInfo> listing = listTranscripts(root);
   ClockModeOutput output;
   std::vector<SessionSummary> summaries;
@@ -36,7 +37,9 @@ ClockModeOutput history(std::int64_t now, const std::string& root) {
       output.errors.push_back(listing[i].path + ": " + analysed[i].error());
     }
   }
-  output.json = toJson(historyReport(std::move(summaries), CoachConfig{}, now));
+  const HistoryReport report = historyReport(std::move(summaries), CoachConfig{}, now);
+  output.json = csv ? exportSessions(report.sessions, report.scores, ExportFormat::csv) : toJson(report);
+  output.complete = csv;
   return output;
 }
 
@@ -48,14 +51,14 @@ Result<LiveSession> followedWhole(std::int64_t now, const std::string& file) {
 }
 
 // Its signals.
-ClockModeOutput live(std::int64_t now, const std::string& file) {
+ClockModeOutput live(std::int64_t now, const std::string& file, bool) {
   const Result<LiveSession> session = followedWhole(now, file);
   if (!session.ok()) return failed(session.error());
   return {toJson(liveReport(session.value(), now)), {}};
 }
 
 // The session as the live list carries it to the page.
-ClockModeOutput liveListed(std::int64_t now, const std::string& file) {
+ClockModeOutput liveListed(std::int64_t now, const std::string& file, bool) {
   const Result<LiveSession> session = followedWhole(now, file);
   if (!session.ok()) return failed(session.error());
   return {toJson(withLastTurnOnly(session.value())), {}};
@@ -64,10 +67,12 @@ ClockModeOutput liveListed(std::int64_t now, const std::string& file) {
 struct ClockMode {
   std::string_view name;
   std::string_view target;
-  ClockModeOutput (*run)(std::int64_t now, const std::string& target);
+  bool takesCsv;
+  ClockModeOutput (*run)(std::int64_t now, const std::string& target, bool csv);
 };
 
-constexpr ClockMode kClockModes[] = {{"history", "ROOT", history}, {"live", "FILE", live}, {"live-session", "FILE", liveListed}};
+constexpr ClockMode kClockModes[] = {
+    {"history", "ROOT", true, history}, {"live", "FILE", false, live}, {"live-session", "FILE", false, liveListed}};
 
 }  // namespace
 
@@ -81,8 +86,9 @@ bool isClockMode(std::string_view name) {
 ClockModeOutput runClockMode(std::string_view name, std::span<char* const> args) {
   for (const ClockMode& mode : kClockModes) {
     if (mode.name != name) continue;
-    if (args.size() != 3 || std::string_view(args[0]) != "--now") {
-      return failed(std::string(name) + " needs --now MS " + std::string(mode.target));
+    const bool csv = mode.takesCsv && args.size() == 4 && std::string_view(args[3]) == "--csv";
+    if ((args.size() != 3 && !csv) || std::string_view(args[0]) != "--now") {
+      return failed(std::string(name) + " needs --now MS " + std::string(mode.target) + (mode.takesCsv ? " [--csv]" : ""));
     }
     const std::string_view ms = args[1];
     std::int64_t now = 0;
@@ -90,7 +96,7 @@ ClockModeOutput runClockMode(std::string_view name, std::span<char* const> args)
     if (error != std::errc() || end != ms.data() + ms.size()) {
       return failed("--now needs whole milliseconds since the Unix epoch, not \"" + std::string(ms) + "\"");
     }
-    return mode.run(now, args[2]);
+    return mode.run(now, args[2], csv);
   }
   return failed("unknown mode: " + std::string(name));
 }

@@ -1,6 +1,8 @@
 // The modes that judge transcripts at a given moment: NAME --now MS TARGET.
 //
 //   tallywise-analyze history --now MS ROOT   the coached history of a projects root
+//   tallywise-analyze history --now MS ROOT --csv   its sessions as the Sessions view exports
+//                                                   them to CSV
 //   tallywise-analyze live --now MS FILE      the live signals of one transcript
 //   tallywise-analyze live-session --now MS FILE   the transcript as the live list carries it
 #pragma once
@@ -21,6 +23,7 @@ namespace tallywise {
 struct ClockModeOutput {
   std::optional<std::string> json;
   std::vector<std::string> errors;
+  bool complete = false;  // `json` is a whole file's text (CSV), printed as it stands
 };
 
 // Runs mode `name` over its arguments (those after the name).

@@ -5,7 +5,7 @@
 //                                       folded into their sessions' (session_fold.h)
 //   tallywise-analyze turns FILE        the Turn list as one JSON array
 //   tallywise-analyze events FILE       the ParsedTranscript
-//   tallywise-analyze history --now MS ROOT, live --now MS FILE, live-session --now MS FILE:
+//   tallywise-analyze history --now MS ROOT [--csv], live --now MS FILE, live-session --now MS FILE:
 //                                       see clock_modes.h
 //
 // Summaries use the built-in catalog and the fixed coaching thresholds, and are computed as the
@@ -104,12 +104,13 @@ int run(std::span<char*> args) {
   if (args.empty()) {
     return fail(
         "usage: tallywise-analyze summary FILE... | turns FILE | events FILE | "
-        "history --now MS ROOT | live --now MS FILE | live-session --now MS FILE");
+        "history --now MS ROOT [--csv] | live --now MS FILE | live-session --now MS FILE");
   }
   const std::string_view name = args[0];
   if (isClockMode(name)) {
     const ClockModeOutput output = runClockMode(name, args.subspan(1));
-    if (output.json) printLine(*output.json);
+    if (output.json && output.complete) std::fwrite(output.json->data(), 1, output.json->size(), stdout);
+    if (output.json && !output.complete) printLine(*output.json);
     for (const std::string& error : output.errors) complain(error);
     return output.errors.empty() ? 0 : kFailed;
   }

@@ -23,6 +23,7 @@ interface Exports {
   tw_history_figures: WasmFunction;
   tw_warm_up: WasmFunction;
   tw_grade_text: WasmFunction;
+  tw_export_sessions: WasmFunction;
   tw_waste_cost_usd: WasmFunction;
   tw_live_report: WasmFunction;
 }

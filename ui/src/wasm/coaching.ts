@@ -47,6 +47,8 @@ export interface Coaching {
   /** US dollars of wasted tokens at the "opus" row's input price (5 per million without one). */
   wasteCostUsd(wastedTokens: number, models: readonly ModelPrice[]): number;
   liveReport(session: LiveSession, now: number): LiveReport;
+  /** The sessions (scores[i] is sessions[i]'s) as an export file's text, CSV or JSON. */
+  exportSessions(format: 'csv' | 'json', sessions: readonly SessionSummary[], scores: readonly SessionScore[]): string;
 }
 
 /**
@@ -104,6 +106,8 @@ export function createCoaching(bridge: Bridge): Coaching {
       bridge.callText('tw_warm_up', [now], []);
     },
     gradeText: (score) => bridge.callText('tw_grade_text', [score ?? 0, score === null ? 0 : 1], []),
+    exportSessions: (format, sessions, scores) =>
+      bridge.callText('tw_export_sessions', [format === 'csv' ? 1 : 0], [JSON.stringify(sessions), JSON.stringify(scores)]),
     wasteCostUsd: (wastedTokens, models) => bridge.callJson('tw_waste_cost_usd', [wastedTokens], [models]),
     liveReport: (session, now) => bridge.callJson('tw_live_report', [now], [session]),
   };
