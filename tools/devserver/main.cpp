@@ -2,7 +2,7 @@
 // a browser. A developer tool, never installed with the app.
 //
 //   tallywise-devserver [--update-endpoint URL] [--update-pubkey KEY] [--install-dir DIR]
-//                       [--models-url URL]
+//                       [--models-url URL] [--export-path FILE]
 //     prints the page URL as its first stdout line, then serves until interrupted;
 //     `kill -USR1 <pid>` broadcasts "check-updates", as the tray's update item does in the app.
 //     The page's restart request (process_restart, sent after an installed update) ends the
@@ -12,6 +12,8 @@
 //     minisign public-key file, DIR the install tree an update replaces (without it, installs
 //     fail). The page fetches the model list the app was built with unless --models-url names
 //     another (any address fetch_url takes, so a test's loopback server on plain http:// too).
+//     There is no save dialog: an export is written to --export-path's FILE; without one it is
+//     answered as a cancelled dialog.
 // The projects root follows $HOME exactly as in the app.
 #include <glib-unix.h>
 #include <glib.h>
@@ -23,22 +25,24 @@
 #include <string_view>
 
 #include "dev_server.h"
+#include "export_command.h"
 #include "host_commands.h"
 
 namespace {
 
 constexpr char kUsage[] =
     "usage: tallywise-devserver [--update-endpoint URL] [--update-pubkey KEY] [--install-dir DIR]"
-    " [--models-url URL]\n";
+    " [--models-url URL] [--export-path FILE]\n";
 
 struct Options {
   tallywise::UpdateSettings update;
   std::string modelsUrl;  // empty: the page keeps the address it was built with
+  std::string exportPath;  // where save_export writes; empty: it is refused
 };
 
 // The built-in settings with the command line's overrides, or nothing on a misuse.
 std::optional<Options> readOptions(int argc, char** argv) {
-  Options options{tallywise::builtInUpdateSettings({}), {}};
+  Options options{tallywise::builtInUpdateSettings({}), {}, {}};
   tallywise::UpdateSettings& settings = options.update;
   settings.plainHttpAllowed = true;
   for (int i = 1; i < argc; i += 2) {
@@ -56,6 +60,8 @@ std::optional<Options> readOptions(int argc, char** argv) {
       settings.installRoot = root.has_filename() ? root : root.parent_path();  // "dir/" names dir
     } else if (flag == "--models-url" && *value != '\0') {
       options.modelsUrl = value;
+    } else if (flag == "--export-path" && *value != '\0') {
+      options.exportPath = value;
     } else {
       return std::nullopt;
     }
@@ -84,6 +90,10 @@ int main(int argc, char** argv) {
   commands.add(syncCommand("process_restart", {}, [loop, quit](const Json&) -> CommandResult {
     g_idle_add(quit, loop);  // after the reply is handed over, not in the middle of it
     return Json(nullptr);
+  }));
+
+  commands.add(saveExportCommand([path = options->exportPath](const std::string&, std::function<void(std::optional<std::string>)> chosen) {
+    chosen(path.empty() ? std::nullopt : std::optional<std::string>(path));
   }));
 
   Result<std::unique_ptr<DevServer>> started = DevServer::start(commands, options->modelsUrl);

@@ -4,7 +4,7 @@ import type { Coaching } from './wasm/coaching';
 
 /** What the views ask of engine.wasm on demand, beyond the records the frame hands them. */
 export interface PageEngine {
-  coaching: Pick<Coaching, 'wasteCostUsd' | 'liveReport' | 'rules'>;
+  coaching: Pick<Coaching, 'wasteCostUsd' | 'liveReport' | 'rules' | 'exportSessions'>;
 }
 
 /** Provided once by the frame, so a finding card deep in any view prices its waste the same way. */

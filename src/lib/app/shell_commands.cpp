@@ -1,5 +1,7 @@
 #include "shell_commands.h"
 
+#include "export_command.h"
+
 #include <gio/gio.h>
 
 #include <algorithm>
@@ -55,6 +57,9 @@ std::filesystem::path runningProgram() {
 std::vector<Command> shellCommands(Shell& shell, std::filesystem::path program, std::vector<std::string> argv) {
   return {
       syncCommand("open_url", {{"url", ArgKind::text}}, openUrl),
+      saveExportCommand([&shell](const std::string& name, std::function<void(std::optional<std::string>)> chosen) {
+        shell.askSavePath(name, std::move(chosen));
+      }),
       syncCommand("process_exit", {},
                   [&shell](const Json&) -> CommandResult {
                     shell.quit();

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,11 @@ class Shell {
   // the desktop's notification service through the application's bus name (GNotification); with
   // no session bus it is dropped. Main thread only.
   void notify(const std::string& id, const std::string& title, const std::string& body);
+
+  // Asks where to save a file suggested as `name` with the desktop's save dialog (over the main
+  // window; the desktop's portal where there is one), confirming before it replaces a file; tells
+  // `chosen` the path, or nothing when cancelled. Main thread.
+  void askSavePath(const std::string& name, std::function<void(std::optional<std::string>)> chosen);
 
   // Delivers `event` with the JSON text `payloadJson` to every page listener of that name. An
   // event sent while no page listens is lost. Main thread only.

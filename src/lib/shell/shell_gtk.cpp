@@ -181,6 +181,29 @@ void Shell::notify(const std::string& id, const std::string& title, const std::s
   g_object_unref(notification);
 }
 
+void Shell::askSavePath(const std::string& name, std::function<void(std::optional<std::string>)> chosen) {
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new("Export sessions", GTK_WINDOW(impl_->window),
+                                                             GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
+  gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog), TRUE);
+  gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), name.c_str());
+  auto* pending = new std::function<void(std::optional<std::string>)>(std::move(chosen));
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* self, gint response, gpointer data) {
+                     std::unique_ptr<std::function<void(std::optional<std::string>)>> done(
+                         static_cast<std::function<void(std::optional<std::string>)>*>(data));
+                     std::optional<std::string> path;
+                     if (response == GTK_RESPONSE_ACCEPT) {
+                       gchar* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(self));
+                       if (file != nullptr) path = file;
+                       g_free(file);
+                     }
+                     g_object_unref(self);
+                     (*done)(std::move(path));
+                   }),
+                   pending);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
 void Shell::broadcast(std::string_view event, std::string_view payloadJson) {
   // JSON texts are JavaScript expressions, so the call carries them verbatim.
   std::string call(kPageEventDispatcher);

@@ -1,3 +1,4 @@
+import { SessionsExport } from './SessionsExport';
 import type { SessionsModel } from './sessionsModel';
 import { GRADE_OPTIONS, type GradeFilter } from './sessionRows';
 
@@ -8,7 +9,7 @@ export interface SessionsToolbarProps {
   total: number;
 }
 
-/** The grade and source selects, the search field and "N of M". */
+/** The grade and source selects, the search field, "N of M" and the export. */
 export function SessionsToolbar({ model, sources, total }: SessionsToolbarProps) {
   return (
     <div class="panel sessions-toolbar">
@@ -44,6 +45,7 @@ export function SessionsToolbar({ model, sources, total }: SessionsToolbarProps)
       <span class="sessions-count">
         {model.shown.value.length} of {total}
       </span>
+      <SessionsExport rows={model.shown.value} />
     </div>
   );
 }
