@@ -41,13 +41,14 @@ export function LiveCoach({ sessions, problem, settings, onChangeSettings, onSav
         </div>
       ) : (
         main.map((session) => (
-          <LiveSessionBlock key={session.path} session={session} report={report(session)} settings={settings} />
+          <LiveSessionBlock key={session.path} session={session} report={report(session)} settings={settings} now={now} />
         ))
       )}
       {subagents.length > 0 && (
         <SubagentArea
           subagents={subagents}
           fill={(session) => report(session).contextFill}
+          now={now}
           shown={settings.showSubagents}
           onShow={(showSubagents) => {
             onChangeSettings({ showSubagents });

@@ -5,16 +5,19 @@ import { formatUsd } from '../format/usd';
 import type { LiveReport, LiveSession } from '../records';
 import type { Settings } from '../settings/settings';
 import { ContextGauge } from './ContextGauge';
+import { ENDED_AFTER_MS, idleText } from './idle';
 
 export interface LiveSessionBlockProps {
   session: LiveSession;
   /** The session's signals at the view's clock. */
   report: LiveReport;
   settings: Settings;
+  /** The view's clock. */
+  now: number;
 }
 
 /** One main session: the gauge and the session panel, then its nudges and findings. */
-export function LiveSessionBlock({ session, report, settings }: LiveSessionBlockProps) {
+export function LiveSessionBlock({ session, report, settings, now }: LiveSessionBlockProps) {
   const { summary } = session;
   const last = session.turns.at(-1);
   return (
@@ -37,7 +40,8 @@ export function LiveSessionBlock({ session, report, settings }: LiveSessionBlock
             {settings.showCost && ` · ${formatUsd(summary.estCostUsd)} est.`}
           </p>
           <p>
-            Cache: <CacheState report={report} />
+            Cache: <CacheState report={report} idleMs={now - session.lastActivityTs} />
+            {idleText(session.lastActivityTs, now) !== null && <span class="muted"> · {idleText(session.lastActivityTs, now)}</span>}
           </p>
           <p class="muted">Cache hit ratio this session: {report.cacheHitPct}%</p>
         </div>
@@ -67,7 +71,7 @@ export function LiveSessionBlock({ session, report, settings }: LiveSessionBlock
   );
 }
 
-function CacheState({ report }: { report: LiveReport }) {
+function CacheState({ report, idleMs }: { report: LiveReport; idleMs: number }) {
   const left = formatDuration(report.cacheTimeLeftMs);
   switch (report.temperature) {
     case 'warm':
@@ -83,6 +87,6 @@ function CacheState({ report }: { report: LiveReport }) {
         </>
       );
     case 'cold':
-      return <span class="cache-cold">cold</span>;
+      return idleMs >= ENDED_AFTER_MS ? <span class="muted">ended</span> : <span class="cache-cold">cold</span>;
   }
 }

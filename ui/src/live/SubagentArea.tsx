@@ -1,5 +1,6 @@
 import { formatTokens } from '../format/tokens';
 import type { LiveSession } from '../records';
+import { idleText } from './idle';
 
 export interface SubagentAreaProps {
   subagents: readonly LiveSession[];
@@ -8,10 +9,12 @@ export interface SubagentAreaProps {
   /** Whether the mini cards are shown (the showSubagents setting). */
   shown: boolean;
   onShow(shown: boolean): void;
+  /** The view's clock. */
+  now: number;
 }
 
 /** The subagents' heading and check box, and while shown one mini card per subagent. */
-export function SubagentArea({ subagents, fill, shown, onShow }: SubagentAreaProps) {
+export function SubagentArea({ subagents, fill, shown, onShow, now }: SubagentAreaProps) {
   return (
     <>
       <div class="subagent-head">
@@ -28,8 +31,17 @@ export function SubagentArea({ subagents, fill, shown, onShow }: SubagentAreaPro
               <p class="mini-id">{session.summary.sessionId}</p>
               <p class="mini-project muted">{session.project}</p>
               <p class="mini-figures">
-                <strong class="mini-fill">{Math.round(fill(session) * 100) + 0}%</strong> ctx ·{' '}
+                {/* A subagent's context is known once a turn of it has run. */}
+                {session.summary.peakContextTokens > 0 && (
+                  <>
+                    <strong class="mini-fill">{Math.round(fill(session) * 100) + 0}%</strong> ctx ·{' '}
+                  </>
+                )}
                 {formatTokens(session.summary.totalTokens)} tokens
+              </p>
+              <p class="mini-model muted">
+                {session.summary.callModels.at(-1) ?? session.summary.models.at(-1) ?? 'no model yet'}
+                {idleText(session.lastActivityTs, now) !== null && ` · ${idleText(session.lastActivityTs, now)}`}
               </p>
             </div>
           ))}
