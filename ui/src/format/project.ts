@@ -5,7 +5,8 @@ import type { SessionSummary } from '../records';
  * ("work/shop"), or, when its lines name none, the name of its project folder.
  */
 export function projectLabel(session: Pick<SessionSummary, 'project' | 'cwd'>): string {
-  const folders = (session.cwd ?? '').split(/[\\/]+/).filter((part) => part !== '');
+  if (!session.cwd) return session.project;
+  const folders = session.cwd.split(/[\\/]+/).filter((part) => part !== '');
   return folders.length > 0 ? folders.slice(-2).join('/') : session.project;
 }
 

@@ -58,12 +58,14 @@ export const FIRST_DIRECTION: Readonly<Record<SortKey, SortDir>> = {
 };
 
 export function sessionRow(session: SessionSummary, score: number | null, letter: string, removed = false): SessionRow {
+  const label = projectLabel(session);
   return {
     session,
     score,
     letter,
-    label: projectLabel(session),
-    projectKey: `${projectLabel(session)}\n${session.project}`.toLowerCase(),
+    label,
+    // The folder's name is searched too only where the label is not that name already.
+    projectKey: (label === session.project ? label : `${label}\n${session.project}`).toLowerCase(),
     sessionIdKey: session.sessionId.toLowerCase(),
     removed,
   };
