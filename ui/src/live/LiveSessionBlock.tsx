@@ -1,5 +1,6 @@
 import { FindingCard } from '../components/FindingCard';
 import { formatDuration } from '../format/duration';
+import { projectLabel } from '../format/project';
 import { formatTokens } from '../format/tokens';
 import { formatUsd } from '../format/usd';
 import type { LiveReport, LiveSession } from '../records';
@@ -33,7 +34,7 @@ export function LiveSessionBlock({ session, report, settings, now }: LiveSession
         <div class="panel">
           <h2>Session</h2>
           <p>
-            <strong>{session.project}</strong> <span class="muted">({summary.entrypoint ?? 'unknown source'})</span>
+            <strong>{projectLabel(summary)}</strong> <span class="muted">({summary.entrypoint ?? 'unknown source'})</span>
           </p>
           <p>
             {summary.turnCount} turns · {formatDuration(summary.durationMs)} · {formatTokens(summary.totalTokens)} tokens

@@ -1,3 +1,4 @@
+import { projectLabel } from '../format/project';
 import { formatTokens } from '../format/tokens';
 import type { LiveSession } from '../records';
 import { idleText } from './idle';
@@ -29,7 +30,7 @@ export function SubagentArea({ subagents, fill, shown, onShow, now }: SubagentAr
           {subagents.map((session) => (
             <div class="panel mini-card" key={session.path} title={session.path}>
               <p class="mini-id">{session.summary.sessionId}</p>
-              <p class="mini-project muted">{session.project}</p>
+              <p class="mini-project muted">{projectLabel(session.summary)}</p>
               <p class="mini-figures">
                 {/* A subagent's context is known once a turn of it has run. */}
                 {session.summary.peakContextTokens > 0 && (
