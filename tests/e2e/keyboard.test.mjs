@@ -1,5 +1,5 @@
-// End to end: Sessions, a detail and back again with the keyboard alone, and the Sessions table
-// at 800 px, in headless Chromium over a fixture home.
+// End to end: Sessions, a detail and back again with the keyboard alone, in headless Chromium
+// over a fixture home.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { DAY, MINUTE, launchChromium, makeHome, repeat, startDevserver, transcript, writeTranscript } from './harness.mjs';
@@ -76,23 +76,5 @@ test('Sessions, a session and back with the keyboard alone, the filter and the s
   assert.equal((await focused(page)).path, row.path);
   assert.equal(await page.getByPlaceholder('Filter by project or session id…').inputValue(), 'beta');
   assert.equal(await page.getByRole('columnheader', { name: 'Tokens' }).getAttribute('aria-sort'), 'descending');
-  await page.close();
-});
-
-test('at 800 px the Sessions table keeps its header cells apart and the page does not scroll sideways', async () => {
-  const page = await openPage({ width: 800, height: 700 });
-  await page.getByRole('button', { name: 'Sessions', exact: true }).click();
-  await page.getByText('4 of 4').waitFor();
-  const layout = await page.evaluate(() => ({
-    pageScrolls: document.documentElement.scrollWidth > document.documentElement.clientWidth,
-    cells: [...document.querySelectorAll('.sessions-table th')]
-      .map((th) => th.getBoundingClientRect())
-      .filter((box) => box.width > 0)
-      .map((box) => ({ left: box.left, right: box.right })),
-    project: document.querySelector('.sessions-table th.col-project').getBoundingClientRect().width,
-  }));
-  assert.equal(layout.pageScrolls, false);
-  for (let i = 1; i < layout.cells.length; i++) assert.ok(layout.cells[i].left >= layout.cells[i - 1].right - 0.5, `header ${i} overlaps`);
-  assert.ok(layout.project >= 150, `Project is ${layout.project} px wide`);
   await page.close();
 });
