@@ -1,0 +1,107 @@
+// The usage windows: every call of every transcript on one timeline, cut into 5-hour windows
+// (each starting at its first call's whole UTC hour), with the current window's burn rate and
+// projection, and the last 7 × 24 hours by model family.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records.h"
+
+namespace tallywise {
+
+inline constexpr std::int64_t kUsageWindowMs = 5 * 3'600'000;
+inline constexpr std::int64_t kBurnSpanMs = 30 * 60'000;
+inline constexpr std::int64_t kWeekMs = 7 * 24 * 3'600'000LL;
+
+// One model call as the windows count it.
+struct UsageCall {
+  std::int64_t ts = 0;    // ms since the Unix epoch; 0: no usable time, left out
+  std::string messageId;  // empty: never merged with another
+  std::string model;
+  TokenUsage usage;
+  double costUsd = 0;  // priced at its own model
+  std::string sessionId;
+  std::string project;
+
+  friend bool operator==(const UsageCall&, const UsageCall&) = default;
+};
+
+struct SessionTokens {
+  std::string sessionId;
+  std::string project;
+  double tokens = 0;
+
+  friend bool operator==(const SessionTokens&, const SessionTokens&) = default;
+};
+
+struct UsageWindow {
+  std::int64_t startMs = 0;
+  std::int64_t endMs = 0;
+  std::int64_t firstCallMs = 0;
+  std::int64_t lastCallMs = 0;
+  std::int64_t calls = 0;
+  TokenUsage usage;
+  double totalTokens = 0;  // input + output + cache read + cache write
+  double costUsd = 0;
+  std::vector<std::string> models;          // in order of first use
+  std::vector<SessionTokens> topSessions;  // the 3 that used most, most first
+
+  friend bool operator==(const UsageWindow&, const UsageWindow&) = default;
+};
+
+struct CurrentWindow {
+  std::int64_t startMs = 0;
+  std::int64_t endMs = 0;
+  double totalTokens = 0;
+  double costUsd = 0;
+  double burnTokensPerMinute = 0;  // over the calls of the last 30 minutes
+  double burnCostPerHour = 0;
+  double projectedTokens = 0;  // at the window's end, at the burn rate
+  double projectedCostUsd = 0;
+  std::int64_t msLeft = 0;
+
+  friend bool operator==(const CurrentWindow&, const CurrentWindow&) = default;
+};
+
+struct FamilyUsage {
+  double totalTokens = 0;
+  double costUsd = 0;
+
+  friend bool operator==(const FamilyUsage&, const FamilyUsage&) = default;
+};
+
+struct WeekUsage {
+  double totalTokens = 0;
+  double costUsd = 0;
+  std::map<std::string, FamilyUsage> byFamily;  // "opus", "sonnet", "haiku", "other"
+
+  friend bool operator==(const WeekUsage&, const WeekUsage&) = default;
+};
+
+struct UsageWindows {
+  std::vector<UsageWindow> windows;  // oldest first
+  std::optional<CurrentWindow> current;
+  WeekUsage week;
+
+  friend bool operator==(const UsageWindows&, const UsageWindows&) = default;
+};
+
+// "opus", "sonnet" or "haiku" when the model id names one, else "other".
+[[nodiscard]] std::string_view modelFamily(std::string_view model);
+
+// The calls with a usable time, each message counted once: of the copies of one message id (a
+// resumed session copies earlier calls into its new file) the one with the most output stays,
+// the later on ties. Sorted by time, ties in the order given.
+[[nodiscard]] std::vector<UsageCall> countedCalls(std::vector<UsageCall> calls);
+
+// The windows of `calls` (any order; counted as countedCalls counts them) at `now` (ms since
+// the Unix epoch). The current window is the last one while now is before its end. Burn and
+// week take the calls with now − span < ts ≤ now.
+[[nodiscard]] UsageWindows usageWindows(std::vector<UsageCall> calls, std::int64_t now);
+
+}  // namespace tallywise

@@ -1,0 +1,130 @@
+#include "usage_windows.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tallywise {
+namespace {
+
+constexpr std::int64_t kMinute = 60'000;
+constexpr std::int64_t kHour = 60 * kMinute;
+// 2026-03-28T00:00:00Z, the day before Europe's clocks go forward: windows follow UTC hours.
+constexpr std::int64_t kDay0 = 1'774'656'000'000;
+
+UsageCall call(std::int64_t ts, double output = 100, std::string id = "", std::string session = "s1",
+               std::string model = "claude-opus-4-6", double cost = 0.01) {
+  UsageCall c;
+  c.ts = ts;
+  c.messageId = std::move(id);
+  c.model = std::move(model);
+  c.usage = {.input = 10, .output = output, .cacheRead = 1000, .cacheWrite = 0};
+  c.costUsd = cost;
+  c.sessionId = std::move(session);
+  c.project = "p";
+  return c;
+}
+
+// Each window as [start, end) in hours after kDay0, with its call count.
+struct Span {
+  double startHour;
+  double endHour;
+  std::int64_t calls;
+  friend bool operator==(const Span&, const Span&) = default;
+};
+
+std::vector<Span> spans(const UsageWindows& w) {
+  std::vector<Span> out;
+  for (const UsageWindow& window : w.windows) {
+    out.push_back({static_cast<double>(window.startMs - kDay0) / kHour, static_cast<double>(window.endMs - kDay0) / kHour, window.calls});
+  }
+  return out;
+}
+
+TEST(UsageWindows, CutsTheTimelineIntoFiveHourWindowsFromEachFirstCallsHour) {
+  const struct {
+    const char* name;
+    std::vector<std::int64_t> times;  // after kDay0
+    std::vector<Span> expected;
+  } cases[] = {
+      {"a call exactly at start + 5 h starts the next window", {10 * kHour, 15 * kHour}, {{10, 15, 1}, {15, 20, 1}}},
+      {"a call at 14:59 starts a window at 14:00", {14 * kHour + 59 * kMinute, 18 * kHour + 59 * kMinute, 19 * kHour},
+       {{14, 19, 2}, {19, 24, 1}}},
+      {"a long idle gap is no window", {9 * kHour + 10 * kMinute, 35 * kHour + 30 * kMinute}, {{9, 14, 1}, {35, 40, 1}}},
+      {"across midnight (UTC) and the night the clocks change", {23 * kHour + 30 * kMinute, 25 * kHour, 27 * kHour + 59 * kMinute},
+       {{23, 28, 3}}},
+      {"in any order given", {15 * kHour, 10 * kHour}, {{10, 15, 1}, {15, 20, 1}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<UsageCall> calls;
+    for (const std::int64_t t : c.times) calls.push_back(call(kDay0 + t));
+    EXPECT_EQ(spans(usageWindows(calls, kDay0 + 100 * kHour)), c.expected) << c.name;
+  }
+}
+
+TEST(UsageWindows, CountsEveryCopyOfAMessageOnceAndSubagentsInTheirOwnRight) {
+  const std::vector<UsageCall> calls = {
+      call(kDay0 + 10 * kHour, 100, "m1", "first"),
+      call(kDay0 + 10 * kHour, 300, "m1", "resumed"),  // the copy with the most output stays
+      call(kDay0 + 11 * kHour, 50, "m2", "first"),
+      call(kDay0 + 11 * kHour + kMinute, 50, "m2", "resumed"),  // a tie: the later stays …
+      call(kDay0 + 11 * kHour + 2 * kMinute, 40, "m4", "resumed"),
+      call(kDay0 + 11 * kHour, 40, "m4", "first"),  // … whatever the order given
+      call(kDay0 + 12 * kHour, 70, "", "agent-a"),              // a subagent's call
+      call(kDay0 + 12 * kHour, 70, ""),                         // no id: never merged
+      call(0, 900, "m3"),                                       // no time: left out
+  };
+  const UsageWindows w = usageWindows(calls, kDay0 + 100 * kHour);
+  ASSERT_EQ(w.windows.size(), 1u);
+  const UsageWindow& window = w.windows[0];
+  EXPECT_EQ(window.calls, 5);
+  EXPECT_EQ(window.usage.output, 300 + 50 + 40 + 70 + 70);
+  EXPECT_EQ(window.totalTokens, 5 * (10 + 1000) + 530);
+  EXPECT_EQ(window.firstCallMs, kDay0 + 10 * kHour);
+  EXPECT_EQ(window.lastCallMs, kDay0 + 12 * kHour);
+  EXPECT_EQ(window.topSessions, (std::vector<SessionTokens>{{"resumed", "p", 1310 + 1060 + 1050}, {"agent-a", "p", 1080}, {"s1", "p", 1080}}));
+}
+
+TEST(UsageWindows, BurnsAtTheLastHalfHoursRateAndProjectsToTheWindowsEnd) {
+  const std::int64_t now = kDay0 + 12 * kHour;
+  const std::vector<UsageCall> calls = {
+      call(kDay0 + 10 * kHour + 5 * kMinute),  // opens the window 10:00–15:00
+      call(now - 30 * kMinute),                // just outside the last half hour
+      call(now - 30 * kMinute + 1),
+      call(now),
+  };
+  const UsageWindows w = usageWindows(calls, now);
+  ASSERT_TRUE(w.current.has_value());
+  const CurrentWindow& current = *w.current;
+  EXPECT_EQ(current.startMs, kDay0 + 10 * kHour);
+  EXPECT_EQ(current.msLeft, 3 * kHour);
+  EXPECT_EQ(current.totalTokens, 4 * 1110);
+  EXPECT_DOUBLE_EQ(current.burnTokensPerMinute, 2 * 1110 / 30.0);
+  EXPECT_DOUBLE_EQ(current.burnCostPerHour, 0.04);
+  EXPECT_DOUBLE_EQ(current.projectedTokens, 4 * 1110 + 2 * 1110 / 30.0 * 180);
+  EXPECT_DOUBLE_EQ(current.projectedCostUsd, 0.04 + 0.04 * 3);
+
+  // At the window's end there is no current window.
+  EXPECT_FALSE(usageWindows(calls, kDay0 + 15 * kHour).current.has_value());
+  EXPECT_FALSE(usageWindows({}, now).current.has_value());
+}
+
+TEST(UsageWindows, SumsTheLastSevenDaysByModelFamily) {
+  const std::int64_t now = kDay0 + 10 * 24 * kHour;
+  const std::vector<UsageCall> calls = {
+      call(now - kWeekMs, 100, "", "s", "claude-opus-4-6"),  // just outside the week
+      call(now - kWeekMs + 1, 100, "", "s", "claude-opus-4-6"),
+      call(now - kHour, 100, "", "s", "claude-sonnet-4-5-20250929", 0.02),
+      call(now - kHour, 100, "", "s", "claude-haiku-4-5", 0.005),
+      call(now - kHour, 100, "", "s", "gpt-x", 0),
+  };
+  const WeekUsage week = usageWindows(calls, now).week;
+  EXPECT_EQ(week.totalTokens, 4 * 1110);
+  EXPECT_DOUBLE_EQ(week.costUsd, 0.035);
+  EXPECT_EQ(week.byFamily, (std::map<std::string, FamilyUsage>{
+                               {"haiku", {1110, 0.005}}, {"opus", {1110, 0.01}}, {"other", {1110, 0}}, {"sonnet", {1110, 0.02}}}));
+}
+
+}  // namespace
+}  // namespace tallywise
