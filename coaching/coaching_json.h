@@ -14,6 +14,7 @@
 #include "live_session.h"
 #include "live_signals.h"
 #include "record_json.h"
+#include "usage_windows.h"
 #include "week_usage.h"
 
 namespace tallywise {
@@ -121,6 +122,54 @@ void visitMembers(R& rule, Visit&& visit) {
   visit("name", rule.name());
   visit("learnSummary", rule.learnSummary());
 }
+
+template <class R, class Visit>
+  requires std::same_as<std::remove_const_t<R>, SessionTokens>
+void visitMembers(R& s, Visit&& visit) {
+  visit("sessionId", s.sessionId);
+  visit("project", s.project);
+  visit("tokens", s.tokens);
+}
+
+template <class R, class Visit>
+  requires std::same_as<std::remove_const_t<R>, UsageWindow>
+void visitMembers(R& w, Visit&& visit) {
+  visit("startMs", w.startMs);
+  visit("endMs", w.endMs);
+  visit("firstCallMs", w.firstCallMs);
+  visit("lastCallMs", w.lastCallMs);
+  visit("calls", w.calls);
+  visit("usage", w.usage);
+  visit("totalTokens", w.totalTokens);
+  visit("costUsd", w.costUsd);
+  visit("models", w.models);
+  visit("topSessions", w.topSessions);
+}
+
+template <class R, class Visit>
+  requires std::same_as<std::remove_const_t<R>, CurrentWindow>
+void visitMembers(R& c, Visit&& visit) {
+  visit("startMs", c.startMs);
+  visit("endMs", c.endMs);
+  visit("totalTokens", c.totalTokens);
+  visit("costUsd", c.costUsd);
+  visit("burnTokensPerMinute", c.burnTokensPerMinute);
+  visit("burnCostPerHour", c.burnCostPerHour);
+  visit("projectedTokens", c.projectedTokens);
+  visit("projectedCostUsd", c.projectedCostUsd);
+  visit("msLeft", c.msLeft);
+}
+
+template <class R, class Visit>
+  requires std::same_as<std::remove_const_t<R>, FamilyUsage>
+void visitMembers(R& f, Visit&& visit) {
+  visit("totalTokens", f.totalTokens);
+  visit("costUsd", f.costUsd);
+}
+
+// {"windows": [...], "current": null or {...}, "week": {"totalTokens", "costUsd", "byFamily":
+// {family: {...}}}}; written only.
+void writeJson(JsonWriter& w, const UsageWindows& windows);
 
 // "high", "warn" or "info".
 void writeJson(JsonWriter& w, Severity severity);

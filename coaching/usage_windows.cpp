@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "civil_date.h"
+#include "model_catalog.h"
+#include "turns.h"
 
 namespace tallywise {
 namespace {
@@ -52,6 +54,25 @@ UsageWindow windowOf(const std::vector<UsageCall>& calls, std::size_t first, std
 }
 
 }  // namespace
+
+std::vector<UsageCall> transcriptCalls(const std::vector<TranscriptEvent>& events, const std::string& sessionId,
+                                       const std::string& project, const ModelList& models) {
+  const std::vector<std::size_t> sources = callUsage(events);
+  std::vector<UsageCall> calls;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    // Only a call's first copy has an index: that of the copy it counts with.
+    if (sources[i] == kNotCounted) continue;
+    const TranscriptEvent& counted = events[sources[i]];
+    calls.push_back(UsageCall{.ts = events[i].ts,
+                              .messageId = events[i].messageId,
+                              .model = counted.model,
+                              .usage = counted.usage,
+                              .costUsd = callCost(counted.usage, matchModel(counted.model, models)),
+                              .sessionId = sessionId,
+                              .project = project});
+  }
+  return calls;
+}
 
 std::string_view modelFamily(std::string_view model) {
   for (const std::string_view family : {"opus", "sonnet", "haiku"}) {

@@ -91,6 +91,13 @@ struct UsageWindows {
   friend bool operator==(const UsageWindows&, const UsageWindows&) = default;
 };
 
+// The calls of one transcript's events as the windows count them: each API call once (as
+// callUsage counts it, at its first copy's time), priced at its own model's row in `models`,
+// and attributed to `sessionId` (a subagent's transcript: the session it belongs to) and
+// `project`.
+[[nodiscard]] std::vector<UsageCall> transcriptCalls(const std::vector<TranscriptEvent>& events, const std::string& sessionId,
+                                                     const std::string& project, const ModelList& models);
+
 // "opus", "sonnet" or "haiku" when the model id names one, else "other".
 [[nodiscard]] std::string_view modelFamily(std::string_view model);
 

@@ -1,5 +1,7 @@
 #include "usage_windows.h"
 
+#include "model_catalog.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -124,6 +126,32 @@ TEST(UsageWindows, SumsTheLastSevenDaysByModelFamily) {
   EXPECT_DOUBLE_EQ(week.costUsd, 0.035);
   EXPECT_EQ(week.byFamily, (std::map<std::string, FamilyUsage>{
                                {"haiku", {1110, 0.005}}, {"opus", {1110, 0.01}}, {"other", {1110, 0}}, {"sonnet", {1110, 0.02}}}));
+}
+
+TEST(UsageWindows, TakesATranscriptsCallsAsItsTurnsCountThemPricedAtTheirOwnModels) {
+  const auto assistant = [](std::int64_t ts, std::string id, std::string model, double output) {
+    TranscriptEvent e;
+    e.kind = EventKind::assistant;
+    e.ts = ts;
+    e.messageId = std::move(id);
+    e.model = std::move(model);
+    e.usage = {.input = 10, .output = output, .cacheRead = 1000, .cacheWrite = 200, .cacheWrite5m = 200};
+    return e;
+  };
+  // One response written as two lines (the later with more output), a call of another model,
+  // and Claude Code's placeholder reply, which is no call.
+  const std::vector<TranscriptEvent> events = {
+      assistant(kDay0 + kHour, "m1", "claude-opus-4-6", 5), assistant(kDay0 + kHour + 1000, "m1", "claude-opus-4-6", 40),
+      assistant(kDay0 + 2 * kHour, "m2", "claude-haiku-4-5", 7), assistant(kDay0 + 2 * kHour, "m3", "<synthetic>", 0)};
+  const ModelList models = builtInCatalog();
+  const std::vector<UsageCall> calls = transcriptCalls(events, "parent", "p", models);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].ts, kDay0 + kHour);
+  EXPECT_EQ(calls[0].usage.output, 40);
+  EXPECT_EQ(calls[0].costUsd, callCost(events[1].usage, matchModel("claude-opus-4-6", models)));
+  EXPECT_EQ(calls[1].model, "claude-haiku-4-5");
+  EXPECT_EQ(calls[1].costUsd, callCost(events[2].usage, matchModel("claude-haiku-4-5", models)));
+  EXPECT_EQ(calls[1].sessionId, "parent");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 //   tallywise-analyze history --now MS ROOT   the coached history of a projects root
 //   tallywise-analyze history --now MS ROOT --csv   its sessions as the Sessions view exports
 //                                                   them to CSV
+//   tallywise-analyze windows --now MS ROOT   the usage windows, the current one and the week
 //   tallywise-analyze live --now MS FILE      the live signals of one transcript
 //   tallywise-analyze live-session --now MS FILE   the transcript as the live list carries it
 #pragma once

@@ -5,7 +5,8 @@
 //                                       folded into their sessions' (session_fold.h)
 //   tallywise-analyze turns FILE        the Turn list as one JSON array
 //   tallywise-analyze events FILE       the ParsedTranscript
-//   tallywise-analyze history --now MS ROOT [--csv], live --now MS FILE, live-session --now MS FILE:
+//   tallywise-analyze history --now MS ROOT [--csv], windows --now MS ROOT, live --now MS FILE,
+//   live-session --now MS FILE:
 //                                       see clock_modes.h
 //
 // Summaries use the built-in catalog and the fixed coaching thresholds, and are computed as the
@@ -104,7 +105,7 @@ int run(std::span<char*> args) {
   if (args.empty()) {
     return fail(
         "usage: tallywise-analyze summary FILE... | turns FILE | events FILE | "
-        "history --now MS ROOT [--csv] | live --now MS FILE | live-session --now MS FILE");
+        "history --now MS ROOT [--csv] | windows --now MS ROOT | live --now MS FILE | live-session --now MS FILE");
   }
   const std::string_view name = args[0];
   if (isClockMode(name)) {
