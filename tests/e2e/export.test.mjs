@@ -7,7 +7,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { DAY, MINUTE, launchChromium, makeHome, repeat, startDevserver, transcript, writeTranscript } from './harness.mjs';
+import { launchChromium, makeHome, startDevserver, writeFourSessions } from './harness.mjs';
 
 let browser;
 let server;
@@ -18,10 +18,7 @@ const now = Date.now();
 
 before(async () => {
   home = makeHome();
-  const write = (relative, { lines }) => writeTranscript(home.path, relative, lines);
-  write('alpha/old00000-0000.jsonl', transcript('old00000-0000', now - 10 * DAY, repeat(3, { cacheRead: 20_000, cacheWrite: 2_000 })));
-  write('beta/paste000-0000.jsonl', transcript('paste000-0000', now - 2 * DAY, [{ prompt: 20_000 }, {}], 'claude-vscode'));
-  write('beta/cold0000-0000.jsonl', transcript('cold0000-0000', now - 3 * DAY, [{}, {}, { gapMs: 10 * MINUTE, cacheWrite: 25_000 }, {}]));
+  writeFourSessions(home.path, now);
   out = mkdtempSync(join(tmpdir(), 'tallywise-export-'));
   const projects = join(home.path, '.claude', 'projects');
   analyzed = execFileSync(process.env.TALLYWISE_ANALYZE, ['history', '--now', String(now), projects, '--csv'], { encoding: 'utf8' });
@@ -43,7 +40,7 @@ test('the shown rows go out as CSV and as JSON, each row what tallywise-analyze 
   await page.getByRole('button', { name: 'Sessions', exact: true }).click();
   await page.getByPlaceholder('Filter by project or session id…').fill('beta');
   await page.getByRole('button', { name: 'Tokens', exact: true }).click();
-  await page.getByText('2 of 3').waitFor();
+  await page.getByText('2 of 4').waitFor();
 
   const [header, ...rows] = analyzed.split('\r\n').filter((line) => line !== '');
   const bySession = new Map(rows.map((row) => [row.split(',')[6], row]));

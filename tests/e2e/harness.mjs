@@ -146,3 +146,24 @@ export function transcript(sessionId, startMs, turns, entrypoint = 'cli') {
 }
 
 export const repeat = (n, turn) => Array.from({ length: n }, () => ({ ...turn }));
+
+/**
+ * Four sessions in three projects for the tests of the views' reading and driving (not their
+ * figures): an old one in alpha, a mega-paste and an idle gap in beta, a long deep one in gamma.
+ */
+export function writeFourSessions(home, now) {
+  const write = (relative, { lines }) => writeTranscript(home, relative, lines);
+  write('alpha/old00000-0000.jsonl', transcript('old00000-0000', now - 10 * DAY, repeat(3, { cacheRead: 20_000, cacheWrite: 2_000 })));
+  write('beta/paste000-0000.jsonl', transcript('paste000-0000', now - 2 * DAY, [{ prompt: 20_000 }, {}], 'claude-vscode'));
+  write('beta/cold0000-0000.jsonl', transcript('cold0000-0000', now - 3 * DAY, [{}, {}, { gapMs: 10 * MINUTE, cacheWrite: 25_000 }, {}]));
+  write('gamma/long0000-0000.jsonl', transcript('long0000-0000', now - DAY, repeat(10, { output: 800, cacheRead: 148_000, cacheWrite: 1_900 })));
+}
+
+/** A new page of `browser` at `url`, once the first scan's result is drawn. */
+export async function openScannedPage(browser, url, viewport = { width: 1200, height: 800 }) {
+  const page = await browser.context.newPage();
+  await page.setViewportSize(viewport);
+  await page.goto(url);
+  await page.getByText('Reading your Claude Code history…').waitFor({ state: 'detached', timeout: 60_000 });
+  return page;
+}

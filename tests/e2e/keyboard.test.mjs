@@ -2,7 +2,7 @@
 // over a fixture home.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { DAY, MINUTE, launchChromium, makeHome, repeat, startDevserver, transcript, writeTranscript } from './harness.mjs';
+import { launchChromium, makeHome, openScannedPage, startDevserver, writeFourSessions } from './harness.mjs';
 
 let browser;
 let server;
@@ -11,11 +11,7 @@ const now = Date.now();
 
 before(async () => {
   home = makeHome();
-  const write = (relative, { lines }) => writeTranscript(home.path, relative, lines);
-  write('alpha/old00000-0000.jsonl', transcript('old00000-0000', now - 10 * DAY, repeat(3, { cacheRead: 20_000, cacheWrite: 2_000 })));
-  write('beta/paste000-0000.jsonl', transcript('paste000-0000', now - 2 * DAY, [{ prompt: 20_000 }, {}], 'claude-vscode'));
-  write('beta/cold0000-0000.jsonl', transcript('cold0000-0000', now - 3 * DAY, [{}, {}, { gapMs: 10 * MINUTE, cacheWrite: 25_000 }, {}]));
-  write('gamma/long0000-0000.jsonl', transcript('long0000-0000', now - DAY, repeat(10, { output: 800, cacheRead: 148_000, cacheWrite: 1_900 })));
+  writeFourSessions(home.path, now);
   server = await startDevserver(home.path);
   browser = await launchChromium();
 });
@@ -26,13 +22,7 @@ after(async () => {
   home?.remove();
 });
 
-async function openPage(viewport = { width: 1200, height: 800 }) {
-  const page = await browser.context.newPage();
-  await page.setViewportSize(viewport);
-  await page.goto(server.url);
-  await page.getByText('Reading your Claude Code history…').waitFor({ state: 'detached', timeout: 60_000 });
-  return page;
-}
+const openPage = (viewport) => openScannedPage(browser, server.url, viewport);
 
 /** What has the keyboard: its tag, its class and its text. */
 const focused = (page) =>
