@@ -1,4 +1,4 @@
-import { useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { SessionDetail } from '../detail/SessionDetail';
 import type { Finding, SessionScore, SessionSummary } from '../records';
 import type { TranscriptBackend } from '../history/transcriptBackend';
@@ -26,14 +26,21 @@ export interface SessionsProps {
 
 /** Every session in a table that filters and sorts; a row opens its detail in the list's place. */
 export function Sessions({ sessions, grades, findings, removedPaths, settings, backend, openPath = null }: SessionsProps) {
-  // One list of rows, and the filters and sort over it, for as long as the view is shown.
+  // One list of rows, and the filters and sort over it, for as long as the view is shown; a
+  // scan that ends meanwhile (a rescan, a settings change) replaces the rows under them.
+  const rowsOf = () =>
+    sessions.map((session, i) => sessionRow(session, grades[i].score, grades[i].grade, removedPaths.has(session.path)));
   const [model] = useState(() => {
-    const created = createSessionsModel(
-      sessions.map((session, i) => sessionRow(session, grades[i].score, grades[i].grade, removedPaths.has(session.path))),
-    );
+    const created = createSessionsModel(rowsOf());
     created.selected.value = sessions.find((session) => session.path === openPath) ?? null;
     return created;
   });
+  const shownFor = useRef(sessions);
+  useEffect(() => {
+    if (shownFor.current === sessions) return;
+    shownFor.current = sessions;
+    model.setRows(rowsOf());
+  }, [sessions, grades, removedPaths]);
   const [now] = useState(Date.now);
   const sourceList = useMemo(() => sources(sessions), [sessions]);
   const columns = sessionColumns(settings.showCost);

@@ -14,6 +14,8 @@ export interface SessionsModel {
   readonly selected: Signal<SessionSummary | null>;
   clickHeader(key: SortKey): void;
   reverseSort(): void;
+  /** Replaces the rows (a scan ended while the view is shown); filters, sort and detail stay. */
+  setRows(rows: readonly SessionRow[]): void;
 }
 
 export function createSessionsModel(rows: readonly SessionRow[]): SessionsModel {
@@ -21,8 +23,9 @@ export function createSessionsModel(rows: readonly SessionRow[]): SessionsModel 
   const source = signal('all');
   const search = signal('');
   const sort = signal<RowSort>({ key: 'recent', dir: 'desc' });
-  // Sorting waits for a change of sort; a keystroke in the search only filters the sorted rows.
-  const sorted = computed(() => sortRows(rows, sort.value));
+  const all = signal(rows);
+  // Sorting waits for a change of sort or rows; a keystroke in the search only filters the sorted rows.
+  const sorted = computed(() => sortRows(all.value, sort.value));
   const shown = computed(() => filterRows(sorted.value, { grade: grade.value, source: source.value, search: search.value }));
   return {
     grade,
@@ -36,6 +39,9 @@ export function createSessionsModel(rows: readonly SessionRow[]): SessionsModel 
     },
     reverseSort() {
       sort.value = { ...sort.value, dir: reverse(sort.value.dir) };
+    },
+    setRows(next) {
+      all.value = next;
     },
   };
 }
