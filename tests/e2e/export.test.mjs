@@ -55,8 +55,16 @@ test('the shown rows go out as CSV and as JSON, each row what tallywise-analyze 
 
   await page.getByRole('button', { name: 'Export…' }).click();
   await page.getByRole('button', { name: 'JSON', exact: true }).click();
-  await page.waitForFunction(() => document.querySelector('.export-outcome')?.textContent?.startsWith('Saved'));
-  const json = JSON.parse(readFileSync(join(out, 'export'), 'utf8'));
+  // The file is replaced whole (written beside it and renamed): it holds the CSV until the JSON.
+  let json;
+  for (const deadline = Date.now() + 10_000; json === undefined && Date.now() < deadline; await page.waitForTimeout(50)) {
+    try {
+      json = JSON.parse(readFileSync(join(out, 'export'), 'utf8'));
+    } catch {
+      // still the CSV
+    }
+  }
+  assert.ok(json !== undefined, 'the JSON export was written');
   assert.deepEqual(json.map((row) => row.sessionId), shownIds);
   assert.deepEqual(Object.keys(json[0]).slice(0, 5), ['grade', 'score', 'started', 'ended', 'project']);
   await page.close();

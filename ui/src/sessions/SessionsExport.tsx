@@ -15,6 +15,7 @@ export function SessionsExport({ rows }: { rows: readonly SessionRow[] }) {
   const [outcome, setOutcome] = useState<string | null>(null);
   const save = async (format: ExportFormat) => {
     setChoosing(false);
+    setOutcome(null);
     const text = coaching.exportSessions(
       format,
       rows.map((row) => row.session),
