@@ -70,6 +70,8 @@ test('the week, the rows and the rules count each session with its subagents, an
   await page.getByRole('button', { name: 'Sessions', exact: true }).click();
   await page.getByText('4 of 4').waitFor();
   const removed = rows.filter({ hasText: 'transcript removed' });
+  // The rows follow the rescan, whether it ended before the tab was chosen or after.
+  await removed.first().waitFor();
   assert.equal(await removed.count(), 1);
   assert.deepEqual((await cells(removed)).slice(5, 7), ['4000', '$0.04']);
   await removed.click();
