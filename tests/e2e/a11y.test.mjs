@@ -1,29 +1,13 @@
 // End to end: every view and state of the page as a screen reader meets it, checked by axe-core
 // in headless Chromium: no violation of impact serious or critical.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
-import { DAY, launchChromium, makeHome, startDevserver, transcript, writeFourSessions, writeTranscript } from './harness.mjs';
+import { DAY, makeHome, servedFourSessions, startDevserver, transcript, writeTranscript } from './harness.mjs';
 
 const axeSource = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
-let browser;
-let server;
-let home;
-const now = Date.now();
-
-before(async () => {
-  home = makeHome();
-  writeFourSessions(home.path, now);
-  server = await startDevserver(home.path);
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  server?.child.kill('SIGTERM');
-  home?.remove();
-});
+const served = servedFourSessions();
 
 /** The serious and critical violations axe finds on the page as it stands, one line each. */
 async function violations(page) {
@@ -38,8 +22,8 @@ async function violations(page) {
 }
 
 test('every view and state has no serious or critical accessibility violation', async () => {
-  const page = await browser.context.newPage();
-  await page.goto(server.url);
+  const page = await served.browser.context.newPage();
+  await page.goto(served.server.url);
   const seen = {};
   seen.loading = await violations(page);
   await page.getByText('Reading your Claude Code history…').waitFor({ state: 'detached', timeout: 60_000 });
@@ -56,8 +40,8 @@ test('every view and state has no serious or critical accessibility violation', 
 });
 
 test('the 30-day chart reads as a sentence and a table, and as a sentence alone when it has nothing to draw', async () => {
-  const page = await browser.context.newPage();
-  await page.goto(server.url);
+  const page = await served.browser.context.newPage();
+  await page.goto(served.server.url);
   await page.getByText('Reading your Claude Code history…').waitFor({ state: 'detached', timeout: 60_000 });
   const month = page.locator('.month-panel');
   await month.getByText(/tokens in the last 30 days; the busiest day, /).waitFor();
@@ -68,16 +52,16 @@ test('the 30-day chart reads as a sentence and a table, and as a sentence alone 
 
   // A history whose last session ended 40 days ago.
   const quiet = makeHome();
-  const ended = transcript('quiet000-0000', now - 40 * DAY, [{}, {}]);
+  const ended = transcript('quiet000-0000', served.now - 40 * DAY, [{}, {}]);
   writeTranscript(quiet.path, 'alpha/quiet000-0000.jsonl', ended.lines);
   const quietServer = await startDevserver(quiet.path);
   try {
-    const quietPage = await browser.context.newPage();
+    const quietPage = await served.browser.context.newPage();
     await quietPage.goto(quietServer.url);
     await quietPage.getByText('Reading your Claude Code history…').waitFor({ state: 'detached', timeout: 60_000 });
     const last = new Date(ended.endMs);
     const day = `${last.getDate()} ${last.toLocaleString('en-US', { month: 'short' })}`;
-    const year = last.getFullYear() === new Date(now).getFullYear() ? '' : ` ${last.getFullYear()}`;
+    const year = last.getFullYear() === new Date(served.now).getFullYear() ? '' : ` ${last.getFullYear()}`;
     await quietPage.getByText(`No usage in the last 30 days. Your last session was on ${day}${year}.`).waitFor();
     assert.equal(await quietPage.locator('.daily-chart').count(), 0);
     await quietPage.close();

@@ -1,5 +1,6 @@
 // What every end-to-end test needs: a fixture home, tallywise-devserver over it, and Debian's
 // headless Chromium (playwright-core, never a downloaded browser) in a fresh profile.
+import { before, after } from 'node:test';
 import { spawn } from 'node:child_process';
 import { mkdtempSync, mkdirSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -166,4 +167,31 @@ export async function openScannedPage(browser, url, viewport = { width: 1200, he
   await page.goto(url);
   await page.getByText('Reading your Claude Code history…').waitFor({ state: 'detached', timeout: 60_000 });
   return page;
+}
+
+/**
+ * The four-session history (writeFourSessions) served by a dev server with `args`, and a
+ * Chromium to view it: registers the `before` and `after` hooks of the calling test file and
+ * returns the fixture, whose home, server and browser are there once `before` has run.
+ */
+export function servedFourSessions(args = []) {
+  const fixture = {
+    now: Date.now(),
+    home: null,
+    server: null,
+    browser: null,
+    openPage: (viewport) => openScannedPage(fixture.browser, fixture.server.url, viewport),
+  };
+  before(async () => {
+    fixture.home = makeHome();
+    writeFourSessions(fixture.home.path, fixture.now);
+    fixture.server = await startDevserver(fixture.home.path, undefined, args);
+    fixture.browser = await launchChromium();
+  });
+  after(async () => {
+    await fixture.browser?.close();
+    fixture.server?.child.kill('SIGTERM');
+    fixture.home?.remove();
+  });
+  return fixture;
 }

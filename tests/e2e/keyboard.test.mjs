@@ -1,28 +1,12 @@
 // End to end: Sessions, a detail and back again with the keyboard alone, in headless Chromium
 // over a fixture home.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchChromium, makeHome, openScannedPage, startDevserver, writeFourSessions } from './harness.mjs';
+import { servedFourSessions } from './harness.mjs';
 
-let browser;
-let server;
-let home;
-const now = Date.now();
+const served = servedFourSessions();
 
-before(async () => {
-  home = makeHome();
-  writeFourSessions(home.path, now);
-  server = await startDevserver(home.path);
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  server?.child.kill('SIGTERM');
-  home?.remove();
-});
-
-const openPage = (viewport) => openScannedPage(browser, server.url, viewport);
+const openPage = (viewport) => served.openPage(viewport);
 
 /** What has the keyboard: its tag, its class and its text. */
 const focused = (page) =>

@@ -1,28 +1,12 @@
 // End to end: the Sessions table in a window 800 px wide, in headless Chromium over a fixture
 // home: its header cells apart, Project readable, and no sideways scroll of the page.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchChromium, makeHome, openScannedPage, startDevserver, writeFourSessions } from './harness.mjs';
+import { servedFourSessions } from './harness.mjs';
 
-let browser;
-let server;
-let home;
-const now = Date.now();
+const served = servedFourSessions();
 
-before(async () => {
-  home = makeHome();
-  writeFourSessions(home.path, now);
-  server = await startDevserver(home.path);
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  server?.child.kill('SIGTERM');
-  home?.remove();
-});
-
-const openPage = (viewport) => openScannedPage(browser, server.url, viewport);
+const openPage = (viewport) => served.openPage(viewport);
 
 test('at 800 px the Sessions table keeps its header cells apart and the page does not scroll sideways', async () => {
   const page = await openPage({ width: 800, height: 700 });
