@@ -1,12 +1,12 @@
 #include "usage_windows.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <map>
 #include <utility>
 
+#include "call_log.h"
 #include "civil_date.h"
 #include "model_catalog.h"
-#include "turns.h"
 
 namespace tallywise {
 namespace {
@@ -25,53 +25,103 @@ void add(TokenUsage& sum, const TokenUsage& u) {
   sum.cacheWrite1h += u.cacheWrite1h;
 }
 
-// The window that starts with `first`, ending before `end` in `calls`.
-UsageWindow windowOf(const std::vector<UsageCall>& calls, std::size_t first, std::size_t end) {
+// The window of the counted calls order[first, end).
+UsageWindow windowOf(const UsageLog& log, const std::vector<std::uint32_t>& order, std::size_t first, std::size_t end) {
+  const auto at = [&](std::size_t k) -> const UsageCall& { return log.calls[order[k]]; };
   UsageWindow w;
-  w.startMs = civil::floorDiv(calls[first].ts, kHourMs) * kHourMs;
+  w.startMs = civil::floorDiv(at(first).ts, kHourMs) * kHourMs;
   w.endMs = w.startMs + kUsageWindowMs;
-  w.firstCallMs = calls[first].ts;
-  w.lastCallMs = calls[end - 1].ts;
+  w.firstCallMs = at(first).ts;
+  w.lastCallMs = at(end - 1).ts;
   w.calls = static_cast<std::int64_t>(end - first);
-  std::vector<SessionTokens> sessions;
-  for (std::size_t i = first; i < end; ++i) {
-    const UsageCall& call = calls[i];
+  std::vector<std::uint32_t> models;
+  std::vector<std::pair<std::uint32_t, double>> sessions;  // in order of first call
+  for (std::size_t k = first; k < end; ++k) {
+    const UsageCall& call = at(k);
     add(w.usage, call.usage);
     w.costUsd += call.costUsd;
-    if (std::find(w.models.begin(), w.models.end(), call.model) == w.models.end()) w.models.push_back(call.model);
-    auto session = std::find_if(sessions.begin(), sessions.end(), [&](const SessionTokens& s) {
-      return s.sessionId == call.sessionId && s.project == call.project;
-    });
-    if (session == sessions.end()) session = sessions.insert(sessions.end(), {call.sessionId, call.project, 0});
-    session->tokens += totalOf(call.usage);
+    if (std::find(models.begin(), models.end(), call.model) == models.end()) models.push_back(call.model);
+    auto session = std::find_if(sessions.begin(), sessions.end(), [&](const auto& s) { return s.first == call.session; });
+    if (session == sessions.end()) session = sessions.insert(sessions.end(), {call.session, 0.0});
+    session->second += totalOf(call.usage);
   }
   w.totalTokens = totalOf(w.usage);
+  for (const std::uint32_t model : models) w.models.push_back(log.models[model]);
   // Most tokens first; among equals, the first to appear.
-  std::stable_sort(sessions.begin(), sessions.end(), [](const SessionTokens& a, const SessionTokens& b) { return a.tokens > b.tokens; });
-  if (sessions.size() > kTopSessions) sessions.resize(kTopSessions);
-  w.topSessions = std::move(sessions);
+  std::stable_sort(sessions.begin(), sessions.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  for (std::size_t i = 0; i < std::min(sessions.size(), kTopSessions); ++i) {
+    const auto& [id, project] = log.sessions[sessions[i].first];
+    w.topSessions.push_back({id, project, sessions[i].second});
+  }
   return w;
 }
 
+// Message keys to the index of the copy kept so far: open addressing, since a history holds
+// millions of calls and a node per entry would cost more than the whole count.
+class KeptCopies {
+ public:
+  explicit KeptCopies(std::size_t count) {
+    std::size_t capacity = 16;
+    while (capacity < count * 2) capacity *= 2;
+    keys_.assign(capacity, 0);
+    held_.resize(capacity);
+  }
+  // The slot of `key`, and whether it was empty (it is then taken for `index`).
+  std::uint32_t& find(std::uint64_t key, std::uint32_t index, bool& fresh) {
+    const std::size_t mask = keys_.size() - 1;
+    std::size_t slot = static_cast<std::size_t>(key ^ (key >> 29)) & mask;
+    while (keys_[slot] != 0 && keys_[slot] != key) slot = (slot + 1) & mask;
+    fresh = keys_[slot] == 0;
+    if (fresh) {
+      keys_[slot] = key;
+      held_[slot] = index;
+    }
+    return held_[slot];
+  }
+
+ private:
+  std::vector<std::uint64_t> keys_;
+  std::vector<std::uint32_t> held_;
+};
+
 }  // namespace
 
-std::vector<UsageCall> transcriptCalls(const std::vector<TranscriptEvent>& events, const std::string& sessionId,
-                                       const std::string& project, const ModelList& models) {
-  const std::vector<std::size_t> sources = callUsage(events);
-  std::vector<UsageCall> calls;
-  for (std::size_t i = 0; i < events.size(); ++i) {
-    // Only a call's first copy has an index: that of the copy it counts with.
-    if (sources[i] == kNotCounted) continue;
-    const TranscriptEvent& counted = events[sources[i]];
-    calls.push_back(UsageCall{.ts = events[i].ts,
-                              .messageId = events[i].messageId,
-                              .model = counted.model,
-                              .usage = counted.usage,
-                              .costUsd = callCost(counted.usage, matchModel(counted.model, models)),
-                              .sessionId = sessionId,
-                              .project = project});
+CallSource callSource(const SessionSummary& summary) {
+  return {summary.parentSessionId.value_or(summary.sessionId), summary.project, summary.callModels, summary.callLog};
+}
+
+Result<UsageLog> usageLog(const std::vector<CallSource>& sources, const ModelList& models) {
+  UsageLog log;
+  std::vector<ModelPrice> rows;
+  std::map<std::pair<std::string_view, std::string_view>, std::uint32_t> sessions;
+  std::vector<std::uint32_t> modelIndex;
+  for (const CallSource& source : sources) {
+    Result<std::vector<LoggedCall>> calls = decodeCallLog(source.callLog, source.callModels.size());
+    if (!calls.ok()) return Failure{"session " + source.sessionId + ": " + calls.error()};
+    if (calls.value().empty()) continue;
+    const auto [named, fresh] = sessions.try_emplace({source.sessionId, source.project}, static_cast<std::uint32_t>(log.sessions.size()));
+    if (fresh) log.sessions.emplace_back(source.sessionId, source.project);
+    // A history names a handful of models: each is matched to its row once.
+    modelIndex.clear();
+    for (const std::string& model : source.callModels) {
+      auto known = std::find(log.models.begin(), log.models.end(), model);
+      if (known == log.models.end()) {
+        known = log.models.insert(log.models.end(), model);
+        rows.push_back(matchModel(model, models));
+      }
+      modelIndex.push_back(static_cast<std::uint32_t>(known - log.models.begin()));
+    }
+    for (const LoggedCall& call : calls.value()) {
+      const std::uint32_t model = modelIndex[call.model];
+      log.calls.push_back({.ts = call.ts,
+                           .messageKey = call.messageKey,
+                           .model = model,
+                           .session = named->second,
+                           .usage = call.usage,
+                           .costUsd = callCost(call.usage, rows[model])});
+    }
   }
-  return calls;
+  return log;
 }
 
 std::string_view modelFamily(std::string_view model) {
@@ -81,46 +131,58 @@ std::string_view modelFamily(std::string_view model) {
   return "other";
 }
 
-std::vector<UsageCall> countedCalls(std::vector<UsageCall> calls) {
-  std::erase_if(calls, [](const UsageCall& call) { return call.ts <= 0; });
+std::vector<std::uint32_t> countedCalls(const std::vector<UsageCall>& calls) {
   std::vector<bool> dropped(calls.size(), false);
-  std::unordered_map<std::string_view, std::size_t> kept;
-  for (std::size_t i = 0; i < calls.size(); ++i) {
-    if (calls[i].messageId.empty()) continue;
-    const auto [at, fresh] = kept.try_emplace(calls[i].messageId, i);
+  KeptCopies kept(calls.size());
+  for (std::uint32_t i = 0; i < calls.size(); ++i) {
+    if (calls[i].ts <= 0) {
+      dropped[i] = true;
+      continue;
+    }
+    if (calls[i].messageKey == 0) continue;
+    bool fresh = false;
+    std::uint32_t& held = kept.find(calls[i].messageKey, i, fresh);
     if (fresh) continue;
-    const UsageCall& held = calls[at->second];
-    const bool replaces = calls[i].usage.output > held.usage.output ||
-                          (calls[i].usage.output == held.usage.output && calls[i].ts >= held.ts);
-    dropped[replaces ? at->second : i] = true;
-    if (replaces) at->second = i;
+    const UsageCall& other = calls[held];
+    const bool replaces = calls[i].usage.output > other.usage.output ||
+                          (calls[i].usage.output == other.usage.output && calls[i].ts >= other.ts);
+    dropped[replaces ? held : i] = true;
+    if (replaces) held = i;
   }
-  std::vector<UsageCall> counted;
-  counted.reserve(calls.size());
-  for (std::size_t i = 0; i < calls.size(); ++i) {
-    if (!dropped[i]) counted.push_back(std::move(calls[i]));
+  std::vector<std::pair<std::int64_t, std::uint32_t>> byTime;
+  byTime.reserve(calls.size());
+  for (std::uint32_t i = 0; i < calls.size(); ++i) {
+    if (!dropped[i]) byTime.emplace_back(calls[i].ts, i);
   }
-  std::stable_sort(counted.begin(), counted.end(), [](const UsageCall& a, const UsageCall& b) { return a.ts < b.ts; });
-  return counted;
+  std::sort(byTime.begin(), byTime.end());
+  std::vector<std::uint32_t> order;
+  order.reserve(byTime.size());
+  for (const auto& [ts, i] : byTime) order.push_back(i);
+  return order;
 }
 
-UsageWindows usageWindows(std::vector<UsageCall> calls, std::int64_t now) {
-  const std::vector<UsageCall> counted = countedCalls(std::move(calls));
+UsageWindows usageWindows(const UsageLog& log, std::int64_t now) {
+  const std::vector<std::uint32_t> order = countedCalls(log.calls);
+  const auto at = [&](std::size_t k) -> const UsageCall& { return log.calls[order[k]]; };
   UsageWindows out;
-  for (std::size_t first = 0; first < counted.size();) {
-    const std::int64_t end = civil::floorDiv(counted[first].ts, kHourMs) * kHourMs + kUsageWindowMs;
+  for (std::size_t first = 0; first < order.size();) {
+    const std::int64_t end = civil::floorDiv(at(first).ts, kHourMs) * kHourMs + kUsageWindowMs;
     std::size_t next = first;
-    while (next < counted.size() && counted[next].ts < end) ++next;
-    out.windows.push_back(windowOf(counted, first, next));
+    while (next < order.size() && at(next).ts < end) ++next;
+    out.windows.push_back(windowOf(log, order, first, next));
     first = next;
   }
   const auto within = [now](const UsageCall& call, std::int64_t span) { return call.ts > now - span && call.ts <= now; };
+  // The calls of the last week, the only ones the clock's figures read: the latest last.
+  std::size_t weekFirst = order.size();
+  while (weekFirst > 0 && at(weekFirst - 1).ts > now - kWeekMs) --weekFirst;
   if (!out.windows.empty() && now < out.windows.back().endMs) {
     const UsageWindow& last = out.windows.back();
     CurrentWindow current{.startMs = last.startMs, .endMs = last.endMs, .totalTokens = last.totalTokens, .costUsd = last.costUsd};
     double burnTokens = 0;
     double burnCost = 0;
-    for (const UsageCall& call : counted) {
+    for (std::size_t k = weekFirst; k < order.size(); ++k) {
+      const UsageCall& call = at(k);
       if (call.ts >= last.startMs && within(call, kBurnSpanMs)) {
         burnTokens += totalOf(call.usage);
         burnCost += call.costUsd;
@@ -135,12 +197,13 @@ UsageWindows usageWindows(std::vector<UsageCall> calls, std::int64_t now) {
     current.projectedCostUsd = current.costUsd + current.burnCostPerHour * minutesLeft / 60;
     out.current = current;
   }
-  for (const UsageCall& call : counted) {
+  for (std::size_t k = weekFirst; k < order.size(); ++k) {
+    const UsageCall& call = at(k);
     if (!within(call, kWeekMs)) continue;
     const double tokens = totalOf(call.usage);
     out.week.totalTokens += tokens;
     out.week.costUsd += call.costUsd;
-    FamilyUsage& family = out.week.byFamily[std::string(modelFamily(call.model))];
+    FamilyUsage& family = out.week.byFamily[std::string(modelFamily(log.models[call.model]))];
     family.totalTokens += tokens;
     family.costUsd += call.costUsd;
   }

@@ -8,9 +8,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "records.h"
+#include "result.h"
 
 namespace tallywise {
 
@@ -18,18 +20,42 @@ inline constexpr std::int64_t kUsageWindowMs = 5 * 3'600'000;
 inline constexpr std::int64_t kBurnSpanMs = 30 * 60'000;
 inline constexpr std::int64_t kWeekMs = 7 * 24 * 3'600'000LL;
 
-// One model call as the windows count it.
-struct UsageCall {
-  std::int64_t ts = 0;    // ms since the Unix epoch; 0: no usable time, left out
-  std::string messageId;  // empty: never merged with another
-  std::string model;
-  TokenUsage usage;
-  double costUsd = 0;  // priced at its own model
+// Where a transcript's calls come from: the session they count for (a subagent's transcript:
+// the session it belongs to), its project, and the summary's models and call log.
+struct CallSource {
   std::string sessionId;
   std::string project;
+  std::vector<std::string> callModels;
+  std::string callLog;
+
+  friend bool operator==(const CallSource&, const CallSource&) = default;
+};
+
+// The source of a summary's calls.
+[[nodiscard]] CallSource callSource(const SessionSummary& summary);
+
+// One model call as the windows count it.
+struct UsageCall {
+  std::int64_t ts = 0;            // ms since the Unix epoch; 0 or less: no usable time, left out
+  std::uint64_t messageKey = 0;   // messageKey of its message id; 0: never merged with another
+  std::uint32_t model = 0;        // index into UsageLog::models
+  std::uint32_t session = 0;      // index into UsageLog::sessions
+  TokenUsage usage;
+  double costUsd = 0;  // priced at its own model
 
   friend bool operator==(const UsageCall&, const UsageCall&) = default;
 };
+
+// Every call of a history, with the models and sessions they name.
+struct UsageLog {
+  std::vector<std::string> models;
+  std::vector<std::pair<std::string, std::string>> sessions;  // session id, project
+  std::vector<UsageCall> calls;
+};
+
+// The calls of the sources' logs, each priced at its own model's row in `models`; fails on a
+// damaged log, naming its session.
+[[nodiscard]] Result<UsageLog> usageLog(const std::vector<CallSource>& sources, const ModelList& models);
 
 struct SessionTokens {
   std::string sessionId;
@@ -91,24 +117,17 @@ struct UsageWindows {
   friend bool operator==(const UsageWindows&, const UsageWindows&) = default;
 };
 
-// The calls of one transcript's events as the windows count them: each API call once (as
-// callUsage counts it, at its first copy's time), priced at its own model's row in `models`,
-// and attributed to `sessionId` (a subagent's transcript: the session it belongs to) and
-// `project`.
-[[nodiscard]] std::vector<UsageCall> transcriptCalls(const std::vector<TranscriptEvent>& events, const std::string& sessionId,
-                                                     const std::string& project, const ModelList& models);
-
 // "opus", "sonnet" or "haiku" when the model id names one, else "other".
 [[nodiscard]] std::string_view modelFamily(std::string_view model);
 
-// The calls with a usable time, each message counted once: of the copies of one message id (a
-// resumed session copies earlier calls into its new file) the one with the most output stays,
-// the later on ties. Sorted by time, ties in the order given.
-[[nodiscard]] std::vector<UsageCall> countedCalls(std::vector<UsageCall> calls);
+// The indices of the calls with a usable time, each message counted once: of the copies of one
+// message (a resumed session copies earlier calls into its new file) the one with the most
+// output stays, the later on ties. Sorted by time, ties in the order given.
+[[nodiscard]] std::vector<std::uint32_t> countedCalls(const std::vector<UsageCall>& calls);
 
-// The windows of `calls` (any order; counted as countedCalls counts them) at `now` (ms since
-// the Unix epoch). The current window is the last one while now is before its end. Burn and
-// week take the calls with now − span < ts ≤ now.
-[[nodiscard]] UsageWindows usageWindows(std::vector<UsageCall> calls, std::int64_t now);
+// The windows of the log's calls (in any order; counted as countedCalls counts them) at `now`
+// (ms since the Unix epoch). The current window is the last one while now is before its end.
+// Burn and week take the calls with now − span < ts ≤ now.
+[[nodiscard]] UsageWindows usageWindows(const UsageLog& log, std::int64_t now);
 
 }  // namespace tallywise

@@ -121,6 +121,7 @@ void visitMembers(R& s, Visit&& visit) {
   visit("fileSize", s.fileSize);
   visit("mtimeMs", s.mtimeMs);
   visit("parentSessionId", s.parentSessionId);
+  visit("callLog", s.callLog);
 }
 
 template <class R, class Visit>

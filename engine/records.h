@@ -171,6 +171,8 @@ struct SessionSummary {
   std::uint64_t fileSize = 0;
   std::uint64_t mtimeMs = 0;
   std::optional<std::string> parentSessionId;  // null for a session's own transcript
+  // Its own calls (not a folded subagent's) as encodeCallLog packs them, for the usage windows.
+  std::string callLog;
 
   friend bool operator==(const SessionSummary&, const SessionSummary&) = default;
 };

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "call_log.h"
 #include "model_catalog.h"
 #include "transcript_path.h"
 #include "turns.h"
@@ -81,6 +82,7 @@ SessionSummary summarize(const TranscriptInfo& info, const ParsedTranscript& par
     }
   }
   priceCalls(parsed.events, calls, models, s);
+  s.callLog = encodeCallLog(parsed.events, calls, s.callModels);
   s.parentSessionId = subagentParent(info.path, parsed.sessionId);
   s.contextWindow = sessionWindow(s, models);
 

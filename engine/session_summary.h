@@ -12,8 +12,8 @@ namespace tallywise {
 // text, model list and thresholds give another summary, so that every summary a store kept from
 // an older build is made again: it is part of the analysis key. 2: per-call prices, long-context
 // rates, subagent transcripts named by their session, interruptions opening no turn. 4: the
-// working folder (cwd).
-inline constexpr int kSummaryVersion = 4;
+// working folder (cwd). 5: the call log.
+inline constexpr int kSummaryVersion = 5;
 
 // Builds the summary of one transcript from its listing entry, its parse result, its turns
 // (assembled from the parse result's events), the model list in use and the coaching

@@ -1,10 +1,14 @@
 #include "usage_windows.h"
 
+#include "call_log.h"
 #include "model_catalog.h"
+#include "session_summary.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tallywise {
@@ -15,18 +19,26 @@ constexpr std::int64_t kHour = 60 * kMinute;
 // 2026-03-28T00:00:00Z, the day before Europe's clocks go forward: windows follow UTC hours.
 constexpr std::int64_t kDay0 = 1'774'656'000'000;
 
-UsageCall call(std::int64_t ts, double output = 100, std::string id = "", std::string session = "s1",
-               std::string model = "claude-opus-4-6", double cost = 0.01) {
-  UsageCall c;
-  c.ts = ts;
-  c.messageId = std::move(id);
-  c.model = std::move(model);
-  c.usage = {.input = 10, .output = output, .cacheRead = 1000, .cacheWrite = 0};
-  c.costUsd = cost;
-  c.sessionId = std::move(session);
-  c.project = "p";
-  return c;
-}
+// A history's calls, with the models and sessions they name.
+struct History {
+  UsageLog log;
+
+  History& call(std::int64_t ts, double output = 100, std::string_view id = "", std::string session = "s1",
+                std::string model = "claude-opus-4-6", double cost = 0.01) {
+    const auto index = [](auto& list, const auto& value) {
+      auto at = std::find(list.begin(), list.end(), value);
+      if (at == list.end()) at = list.insert(list.end(), value);
+      return static_cast<std::uint32_t>(at - list.begin());
+    };
+    log.calls.push_back({.ts = ts,
+                         .messageKey = id.empty() ? 0 : messageKey(id),
+                         .model = index(log.models, model),
+                         .session = index(log.sessions, std::pair{session, std::string("p")}),
+                         .usage = {.input = 10, .output = output, .cacheRead = 1000, .cacheWrite = 0},
+                         .costUsd = cost});
+    return *this;
+  }
+};
 
 // Each window as [start, end) in hours after kDay0, with its call count.
 struct Span {
@@ -59,25 +71,24 @@ TEST(UsageWindows, CutsTheTimelineIntoFiveHourWindowsFromEachFirstCallsHour) {
       {"in any order given", {15 * kHour, 10 * kHour}, {{10, 15, 1}, {15, 20, 1}}},
   };
   for (const auto& c : cases) {
-    std::vector<UsageCall> calls;
-    for (const std::int64_t t : c.times) calls.push_back(call(kDay0 + t));
-    EXPECT_EQ(spans(usageWindows(calls, kDay0 + 100 * kHour)), c.expected) << c.name;
+    History h;
+    for (const std::int64_t t : c.times) h.call(kDay0 + t);
+    EXPECT_EQ(spans(usageWindows(h.log, kDay0 + 100 * kHour)), c.expected) << c.name;
   }
 }
 
 TEST(UsageWindows, CountsEveryCopyOfAMessageOnceAndSubagentsInTheirOwnRight) {
-  const std::vector<UsageCall> calls = {
-      call(kDay0 + 10 * kHour, 100, "m1", "first"),
-      call(kDay0 + 10 * kHour, 300, "m1", "resumed"),  // the copy with the most output stays
-      call(kDay0 + 11 * kHour, 50, "m2", "first"),
-      call(kDay0 + 11 * kHour + kMinute, 50, "m2", "resumed"),  // a tie: the later stays …
-      call(kDay0 + 11 * kHour + 2 * kMinute, 40, "m4", "resumed"),
-      call(kDay0 + 11 * kHour, 40, "m4", "first"),  // … whatever the order given
-      call(kDay0 + 12 * kHour, 70, "", "agent-a"),              // a subagent's call
-      call(kDay0 + 12 * kHour, 70, ""),                         // no id: never merged
-      call(0, 900, "m3"),                                       // no time: left out
-  };
-  const UsageWindows w = usageWindows(calls, kDay0 + 100 * kHour);
+  History h;
+  h.call(kDay0 + 10 * kHour, 100, "m1", "first")
+      .call(kDay0 + 10 * kHour, 300, "m1", "resumed")  // the copy with the most output stays
+      .call(kDay0 + 11 * kHour, 50, "m2", "first")
+      .call(kDay0 + 11 * kHour + kMinute, 50, "m2", "resumed")  // a tie: the later stays …
+      .call(kDay0 + 11 * kHour + 2 * kMinute, 40, "m4", "resumed")
+      .call(kDay0 + 11 * kHour, 40, "m4", "first")  // … whatever the order given
+      .call(kDay0 + 12 * kHour, 70, "", "agent-a")  // a subagent's call
+      .call(kDay0 + 12 * kHour, 70, "")             // no id: never merged
+      .call(0, 900, "m3");                          // no time: left out
+  const UsageWindows w = usageWindows(h.log, kDay0 + 100 * kHour);
   ASSERT_EQ(w.windows.size(), 1u);
   const UsageWindow& window = w.windows[0];
   EXPECT_EQ(window.calls, 5);
@@ -90,13 +101,12 @@ TEST(UsageWindows, CountsEveryCopyOfAMessageOnceAndSubagentsInTheirOwnRight) {
 
 TEST(UsageWindows, BurnsAtTheLastHalfHoursRateAndProjectsToTheWindowsEnd) {
   const std::int64_t now = kDay0 + 12 * kHour;
-  const std::vector<UsageCall> calls = {
-      call(kDay0 + 10 * kHour + 5 * kMinute),  // opens the window 10:00–15:00
-      call(now - 30 * kMinute),                // just outside the last half hour
-      call(now - 30 * kMinute + 1),
-      call(now),
-  };
-  const UsageWindows w = usageWindows(calls, now);
+  History h;
+  h.call(kDay0 + 10 * kHour + 5 * kMinute)  // opens the window 10:00–15:00
+      .call(now - 30 * kMinute)             // just outside the last half hour
+      .call(now - 30 * kMinute + 1)
+      .call(now);
+  const UsageWindows w = usageWindows(h.log, now);
   ASSERT_TRUE(w.current.has_value());
   const CurrentWindow& current = *w.current;
   EXPECT_EQ(current.startMs, kDay0 + 10 * kHour);
@@ -108,27 +118,27 @@ TEST(UsageWindows, BurnsAtTheLastHalfHoursRateAndProjectsToTheWindowsEnd) {
   EXPECT_DOUBLE_EQ(current.projectedCostUsd, 0.04 + 0.04 * 3);
 
   // At the window's end there is no current window.
-  EXPECT_FALSE(usageWindows(calls, kDay0 + 15 * kHour).current.has_value());
-  EXPECT_FALSE(usageWindows({}, now).current.has_value());
+  EXPECT_FALSE(usageWindows(h.log, kDay0 + 15 * kHour).current.has_value());
+  EXPECT_FALSE(usageWindows(UsageLog{}, now).current.has_value());
 }
 
 TEST(UsageWindows, SumsTheLastSevenDaysByModelFamily) {
   const std::int64_t now = kDay0 + 10 * 24 * kHour;
-  const std::vector<UsageCall> calls = {
-      call(now - kWeekMs, 100, "", "s", "claude-opus-4-6"),  // just outside the week
-      call(now - kWeekMs + 1, 100, "", "s", "claude-opus-4-6"),
-      call(now - kHour, 100, "", "s", "claude-sonnet-4-5-20250929", 0.02),
-      call(now - kHour, 100, "", "s", "claude-haiku-4-5", 0.005),
-      call(now - kHour, 100, "", "s", "gpt-x", 0),
-  };
-  const WeekUsage week = usageWindows(calls, now).week;
+  History h;
+  h.call(now - kWeekMs, 100, "", "s", "claude-opus-4-6")  // just outside the week
+      .call(now - kWeekMs + 1, 100, "", "s", "claude-opus-4-6")
+      .call(now - kHour, 100, "", "s", "claude-sonnet-4-5-20250929", 0.02)
+      .call(now - kHour, 100, "", "s", "claude-haiku-4-5", 0.005)
+      .call(now - kHour, 100, "", "s", "gpt-x", 0)
+      .call(now + kMinute, 100, "", "s", "gpt-x", 0);  // after now: not yet
+  const WeekUsage week = usageWindows(h.log, now).week;
   EXPECT_EQ(week.totalTokens, 4 * 1110);
   EXPECT_DOUBLE_EQ(week.costUsd, 0.035);
   EXPECT_EQ(week.byFamily, (std::map<std::string, FamilyUsage>{
                                {"haiku", {1110, 0.005}}, {"opus", {1110, 0.01}}, {"other", {1110, 0}}, {"sonnet", {1110, 0.02}}}));
 }
 
-TEST(UsageWindows, TakesATranscriptsCallsAsItsTurnsCountThemPricedAtTheirOwnModels) {
+TEST(UsageWindows, TakesEachSummarysLoggedCallsPricedAtTheirOwnModelsForTheirSession) {
   const auto assistant = [](std::int64_t ts, std::string id, std::string model, double output) {
     TranscriptEvent e;
     e.kind = EventKind::assistant;
@@ -140,18 +150,28 @@ TEST(UsageWindows, TakesATranscriptsCallsAsItsTurnsCountThemPricedAtTheirOwnMode
   };
   // One response written as two lines (the later with more output), a call of another model,
   // and Claude Code's placeholder reply, which is no call.
-  const std::vector<TranscriptEvent> events = {
-      assistant(kDay0 + kHour, "m1", "claude-opus-4-6", 5), assistant(kDay0 + kHour + 1000, "m1", "claude-opus-4-6", 40),
-      assistant(kDay0 + 2 * kHour, "m2", "claude-haiku-4-5", 7), assistant(kDay0 + 2 * kHour, "m3", "<synthetic>", 0)};
+  ParsedTranscript parsed;
+  parsed.sessionId = "agent-1";
+  parsed.events = {assistant(kDay0 + kHour, "m1", "claude-opus-4-6", 5), assistant(kDay0 + kHour + 1000, "m1", "claude-opus-4-6", 40),
+                   assistant(kDay0 + 2 * kHour, "m2", "claude-haiku-4-5", 7), assistant(kDay0 + 2 * kHour, "m3", "<synthetic>", 0)};
   const ModelList models = builtInCatalog();
-  const std::vector<UsageCall> calls = transcriptCalls(events, "parent", "p", models);
+  const TranscriptInfo info{.path = "p/parent/subagents/agent-1.jsonl", .project = "p", .sessionId = "agent-1"};
+  const SessionSummary summary = summarizeTranscript(info, parsed, models, CoachConfig{});
+  const Result<UsageLog> log = usageLog({callSource(summary)}, models);
+  ASSERT_TRUE(log.ok()) << log.error();
+  const std::vector<UsageCall>& calls = log.value().calls;
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].ts, kDay0 + kHour);
-  EXPECT_EQ(calls[0].usage.output, 40);
-  EXPECT_EQ(calls[0].costUsd, callCost(events[1].usage, matchModel("claude-opus-4-6", models)));
-  EXPECT_EQ(calls[1].model, "claude-haiku-4-5");
-  EXPECT_EQ(calls[1].costUsd, callCost(events[2].usage, matchModel("claude-haiku-4-5", models)));
-  EXPECT_EQ(calls[1].sessionId, "parent");
+  EXPECT_EQ(calls[0].usage, parsed.events[1].usage);
+  EXPECT_EQ(calls[0].costUsd, callCost(parsed.events[1].usage, matchModel("claude-opus-4-6", models)));
+  EXPECT_EQ(log.value().models[calls[1].model], "claude-haiku-4-5");
+  EXPECT_EQ(calls[1].costUsd, callCost(parsed.events[2].usage, matchModel("claude-haiku-4-5", models)));
+  EXPECT_EQ(log.value().sessions[calls[1].session], (std::pair<std::string, std::string>{"parent", "p"}));
+  EXPECT_EQ(calls[0].costUsd + calls[1].costUsd, summary.estCostUsd);
+
+  CallSource damaged = callSource(summary);
+  damaged.callLog.pop_back();
+  EXPECT_FALSE(usageLog({damaged}, models).ok());
 }
 
 }  // namespace

@@ -10,10 +10,7 @@
 #include "list_transcripts.h"
 #include "live_report.h"
 #include "live_session.h"
-#include "all_cores.h"
 #include "model_catalog.h"
-#include "open_transcript.h"
-#include "transcript_path.h"
 #include "usage_windows.h"
 #include "session_export.h"
 #include "transcript_analysis.h"
@@ -47,30 +44,25 @@ ClockModeOutput history(std::int64_t now, const std::string& root, bool csv) {
   return output;
 }
 
-// Every call of every transcript under root, each priced at its own model and attributed to
-// its session (a subagent's transcript to the session it belongs to), cut into usage windows.
+// Every call of every transcript under root, from the call logs their summaries keep (as the
+// page cuts them), each priced at its own model and counted for its session (a subagent's
+// transcript for the session it belongs to), cut into usage windows.
 ClockModeOutput windows(std::int64_t now, const std::string& root, bool) {
   const std::vector<TranscriptInfo> listing = listTranscripts(root);
   const ModelList models = builtInCatalog();
-  std::vector<Result<std::vector<UsageCall>>> read = mapOnAllCores<Result<std::vector<UsageCall>>>(
-      listing.size(), [&](std::size_t i) -> Result<std::vector<UsageCall>> {
-        const Result<OpenFile> file = openTranscript(root, listing[i].path);
-        if (!file.ok()) return Failure{file.error()};
-        Result<ParsedTranscript> parsed = parseTranscriptFile(file.value());
-        if (!parsed.ok()) return Failure{parsed.error()};
-        const std::string session = subagentParent(listing[i].path, parsed.value().sessionId).value_or(listing[i].sessionId);
-        return transcriptCalls(parsed.value().events, session, listing[i].project, models);
-      });
+  std::vector<Result<SessionSummary>> analysed = summarizeListedTranscripts(root, listing, models, CoachConfig{});
   ClockModeOutput output;
-  std::vector<UsageCall> calls;
-  for (std::size_t i = 0; i < read.size(); ++i) {
-    if (!read[i].ok()) {
-      output.errors.push_back(listing[i].path + ": " + read[i].error());
-      continue;
+  std::vector<CallSource> sources;
+  for (std::size_t i = 0; i < analysed.size(); ++i) {
+    if (analysed[i].ok()) {
+      sources.push_back(callSource(analysed[i].value()));
+    } else {
+      output.errors.push_back(listing[i].path + ": " + analysed[i].error());
     }
-    for (const UsageCall& call : read[i].value()) calls.push_back(call);
   }
-  output.json = toJson(usageWindows(std::move(calls), now));
+  const Result<UsageLog> log = usageLog(sources, models);
+  if (!log.ok()) return failed(log.error());
+  output.json = toJson(usageWindows(log.value(), now));
   return output;
 }
 

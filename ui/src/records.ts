@@ -98,6 +98,8 @@ export interface SessionSummary {
   mtimeMs: number;
   /** A subagent's transcript: the session it belongs to, which the history folds it into. */
   parentSessionId: string | null;
+  /** The transcript's own calls, packed (base64), which engine.wasm cuts into usage windows. */
+  callLog: string;
 }
 
 

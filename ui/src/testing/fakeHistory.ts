@@ -37,6 +37,7 @@ export function summaryFixture(fields: Partial<SessionSummary> = {}): SessionSum
     fileSize: 0,
     mtimeMs: 0,
     parentSessionId: null,
+    callLog: '',
     ...fields,
   };
 }
