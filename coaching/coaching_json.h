@@ -124,6 +124,15 @@ void visitMembers(R& rule, Visit&& visit) {
 }
 
 template <class R, class Visit>
+  requires std::same_as<std::remove_const_t<R>, CallSource>
+void visitMembers(R& s, Visit&& visit) {
+  visit("sessionId", s.sessionId);
+  visit("project", s.project);
+  visit("callModels", s.callModels);
+  visit("callLog", s.callLog);
+}
+
+template <class R, class Visit>
   requires std::same_as<std::remove_const_t<R>, SessionTokens>
 void visitMembers(R& s, Visit&& visit) {
   visit("sessionId", s.sessionId);

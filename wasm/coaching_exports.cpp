@@ -25,6 +25,7 @@
 #include "live_session.h"
 #include "scoring.h"
 #include "session_export.h"
+#include "usage_windows.h"
 #include "waste_cost.h"
 
 using namespace tallywise;
@@ -109,6 +110,20 @@ std::int32_t tw_history_report(double now, const char* sessions, std::size_t ses
   const std::vector<SessionFiles> order = historyOrder(summaries);
   const HistoryReport report = sessionsReport(historySessions(summaries, order), thresholds.value(), at);
   return wasm::succeed(withOrderForSessions(report, order, summaries));
+}
+
+// The usage windows at now ({"windows","current","week"}) of the calls the sources' logs hold
+// (a list of CallSource, a summary's as callSource makes it), priced under the model list.
+TW_EXPORT("tw_usage_windows")
+std::int32_t tw_usage_windows(double now, const char* sources, std::size_t sourcesSize, const char* models,
+                              std::size_t modelsSize) {
+  Result<std::vector<CallSource>> list = wasm::readInput(sources, sourcesSize, "call sources", readRecordList<CallSource>);
+  if (!list.ok()) return wasm::fail(list.error());
+  Result<ModelList> rows = wasm::readInput(models, modelsSize, "models", readRecordList<ModelPrice>);
+  if (!rows.ok()) return wasm::fail(rows.error());
+  const Result<UsageLog> log = usageLog(list.value(), rows.value());
+  if (!log.ok()) return wasm::fail(log.error());
+  return wasm::succeed(toJson(usageWindows(log.value(), wholeNumber<std::int64_t>(now))));
 }
 
 namespace {

@@ -10,8 +10,8 @@ export const DAY = 24 * 60 * MINUTE;
 // 2026-03-10T17:00:00Z: the 30 days before it span New York's switch to summer time.
 export const NOW = Date.UTC(2026, 2, 10, 17);
 
-/** The native tool's history or live report, as JSON text. */
-export function nativeReport(mode: 'history' | 'live' | 'live-session', target: string, now: number): string {
+/** The native tool's history, usage windows or live report, as JSON text. */
+export function nativeReport(mode: 'history' | 'windows' | 'live' | 'live-session', target: string, now: number): string {
   return execFileSync(analyzeTool(), [mode, '--now', String(now), target], { encoding: 'utf8' }).trim();
 }
 

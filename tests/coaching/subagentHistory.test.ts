@@ -7,13 +7,13 @@ import { tmpdir } from 'node:os';
 import { join, relative, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { beforeAll, expect, it } from 'vitest';
-import type { HistoryReport, SessionSummary, TranscriptInfo } from '../../ui/src/records';
+import type { HistoryReport, SessionSummary, TranscriptInfo, UsageWindows } from '../../ui/src/records';
 import type { Coaching } from '../../ui/src/wasm/coaching';
 import type { Engine } from '../../ui/src/wasm/engine';
 import { engineFromBytes } from '../../ui/src/wasm/loadEngine';
 import { analyze, wasmFile } from '../engine/nativeTool';
 import { SUBAGENT_HISTORY, writeSubagentHistory } from '../e2e/subagentHistory.mjs';
-import { NOW, nativeReport } from './claudeTranscript';
+import { MINUTE, NOW, nativeReport } from './claudeTranscript';
 
 let engine: Engine;
 let coaching: Coaching;
@@ -47,6 +47,19 @@ function expectFoldingParity(root: string, nativeText: string): void {
     return { ...own, project: entry.project, sessionId: entry.sessionId, fileSize: entry.size, mtimeMs: entry.mtimeMs };
   });
   expect(JSON.stringify(coaching.historyReport(summaries, engine.coachConfig, NOW))).toBe(nativeText);
+  expectWindowsParity(root, summaries);
+}
+
+/**
+ * engine.wasm's usage windows of the summaries against the native ones, at NOW and ten minutes
+ * after the last call, when a window is current.
+ */
+function expectWindowsParity(root: string, summaries: readonly SessionSummary[]): void {
+  const { windows } = JSON.parse(nativeReport('windows', root, NOW)) as UsageWindows;
+  const lastCall = windows.at(-1)?.lastCallMs ?? NOW;
+  for (const now of [NOW, lastCall + 10 * MINUTE]) {
+    expect(JSON.stringify(coaching.usageWindows(summaries, engine.builtInModels(), now))).toBe(nativeReport('windows', root, now));
+  }
 }
 
 it('folds subagent transcripts into their sessions and prices each call at its model, natively and in engine.wasm', () => {
@@ -69,6 +82,9 @@ it('folds subagent transcripts into their sessions and prices each call at its m
   expect(native.weekTotals.lastWeekTokens).toBe(old.totalTokens);
 
   expectFoldingParity(root, nativeText);
+  // The windows count every timed call, subagents' included, once; the undated file has none.
+  const { windows } = JSON.parse(nativeReport('windows', root, NOW)) as UsageWindows;
+  expect(windows.reduce((sum, w) => sum + w.totalTokens, 0)).toBe(old.totalTokens + main.totalTokens + orphan.totalTokens);
 });
 
 // Real transcripts from public repositories, when this machine has them (never copied here).

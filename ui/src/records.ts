@@ -253,3 +253,60 @@ export interface LiveReport {
   /** The cache hit ratio as a whole percentage. */
   cacheHitPct: number;
 }
+
+/** A session's share of a usage window. */
+export interface SessionTokens {
+  sessionId: string;
+  project: string;
+  tokens: number;
+}
+
+/** Five hours from the whole UTC hour of its first call. */
+export interface UsageWindow {
+  startMs: number;
+  endMs: number;
+  firstCallMs: number;
+  lastCallMs: number;
+  calls: number;
+  usage: TokenUsage;
+  /** Input + output + cache read + cache write. */
+  totalTokens: number;
+  costUsd: number;
+  /** In order of first use. */
+  models: string[];
+  /** The three sessions that used most of it, most first. */
+  topSessions: SessionTokens[];
+}
+
+/** The window now is in, with the rate of its last half hour carried to its end. */
+export interface CurrentWindow {
+  startMs: number;
+  endMs: number;
+  totalTokens: number;
+  costUsd: number;
+  burnTokensPerMinute: number;
+  burnCostPerHour: number;
+  projectedTokens: number;
+  projectedCostUsd: number;
+  msLeft: number;
+}
+
+export interface FamilyUsage {
+  totalTokens: number;
+  costUsd: number;
+}
+
+/** The last 7 × 24 hours. */
+export interface WeekUsage {
+  totalTokens: number;
+  costUsd: number;
+  /** "opus", "sonnet", "haiku" or "other" to its share. */
+  byFamily: Record<string, FamilyUsage>;
+}
+
+export interface UsageWindows {
+  /** Oldest first. */
+  windows: UsageWindow[];
+  current: CurrentWindow | null;
+  week: WeekUsage;
+}

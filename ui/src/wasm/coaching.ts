@@ -12,6 +12,7 @@ import type {
   ModelPrice,
   SessionScore,
   SessionSummary,
+  UsageWindows,
 } from '../records';
 import type { Bridge } from './bridge';
 
@@ -49,6 +50,11 @@ export interface Coaching {
   liveReport(session: LiveSession, now: number): LiveReport;
   /** The sessions (scores[i] is sessions[i]'s) as an export file's text, CSV or JSON. */
   exportSessions(format: 'csv' | 'json', sessions: readonly SessionSummary[], scores: readonly SessionScore[]): string;
+  /**
+   * The usage windows at now of every call the summaries' logs hold (the scan's, subagents'
+   * transcripts among them, in any order), each priced at its own model's row.
+   */
+  usageWindows(summaries: readonly SessionSummary[], models: readonly ModelPrice[], now: number): UsageWindows;
 }
 
 /**
@@ -110,5 +116,15 @@ export function createCoaching(bridge: Bridge): Coaching {
       bridge.callText('tw_export_sessions', [format === 'csv' ? 1 : 0], [JSON.stringify(sessions), JSON.stringify(scores)]),
     wasteCostUsd: (wastedTokens, models) => bridge.callJson('tw_waste_cost_usd', [wastedTokens], [models]),
     liveReport: (session, now) => bridge.callJson('tw_live_report', [now], [session]),
+    usageWindows: (summaries, models, now) => {
+      // Only what the calls need crosses, not whole summaries.
+      const sources = summaries.map((s) => ({
+        sessionId: s.parentSessionId ?? s.sessionId,
+        project: s.project,
+        callModels: s.callModels,
+        callLog: s.callLog,
+      }));
+      return bridge.callJson('tw_usage_windows', [now], [sources, models]);
+    },
   };
 }
