@@ -14,6 +14,7 @@
 #include "live_session.h"
 #include "live_signals.h"
 #include "record_json.h"
+#include "usage_limits.h"
 #include "usage_windows.h"
 #include "week_usage.h"
 
@@ -174,6 +175,38 @@ template <class R, class Visit>
 void visitMembers(R& f, Visit&& visit) {
   visit("totalTokens", f.totalTokens);
   visit("costUsd", f.costUsd);
+}
+
+template <class R, class Visit>
+  requires std::same_as<std::remove_const_t<R>, UsageLimit>
+void visitMembers(R& l, Visit&& visit) {
+  visit("amount", l.amount);
+  visit("unit", l.unit);
+}
+
+template <class R, class Visit>
+  requires std::same_as<std::remove_const_t<R>, UsageLimits>
+void visitMembers(R& l, Visit&& visit) {
+  visit("window", l.window);
+  visit("week", l.week);
+}
+
+template <class R, class Visit>
+  requires std::same_as<std::remove_const_t<R>, LimitReading>
+void visitMembers(R& r, Visit&& visit) {
+  visit("used", r.used);
+  visit("limit", r.limit);
+  visit("fraction", r.fraction);
+  visit("level", r.level);
+  visit("reachMs", r.reachMs);
+}
+
+template <class R, class Visit>
+  requires std::same_as<std::remove_const_t<R>, UsageReport>
+void visitMembers(R& r, Visit&& visit) {
+  visit("usage", r.usage);
+  visit("windowLimit", r.windowLimit);
+  visit("weekLimit", r.weekLimit);
 }
 
 // {"windows": [...], "current": null or {...}, "week": {"totalTokens", "costUsd", "byFamily":

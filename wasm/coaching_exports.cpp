@@ -25,6 +25,7 @@
 #include "live_session.h"
 #include "scoring.h"
 #include "session_export.h"
+#include "usage_limits.h"
 #include "usage_windows.h"
 #include "waste_cost.h"
 
@@ -112,18 +113,25 @@ std::int32_t tw_history_report(double now, const char* sessions, std::size_t ses
   return wasm::succeed(withOrderForSessions(report, order, summaries));
 }
 
-// The usage windows at now ({"windows","current","week"}) of the calls the sources' logs hold
-// (a list of CallSource, a summary's as callSource makes it), priced under the model list.
-TW_EXPORT("tw_usage_windows")
-std::int32_t tw_usage_windows(double now, const char* sources, std::size_t sourcesSize, const char* models,
-                              std::size_t modelsSize) {
+// The usage windows at now of the calls the sources' logs hold (a list of CallSource, a
+// summary's as callSource makes it), priced under the model list, with the UsageLimits read
+// against them: {"usage": {"windows","current","week"}, "windowLimit", "weekLimit"}.
+TW_EXPORT("tw_usage_report")
+std::int32_t tw_usage_report(double now, const char* sources, std::size_t sourcesSize, const char* models,
+                             std::size_t modelsSize, const char* limits, std::size_t limitsSize) {
   Result<std::vector<CallSource>> list = wasm::readInput(sources, sourcesSize, "call sources", readRecordList<CallSource>);
   if (!list.ok()) return wasm::fail(list.error());
   Result<ModelList> rows = wasm::readInput(models, modelsSize, "models", readRecordList<ModelPrice>);
   if (!rows.ok()) return wasm::fail(rows.error());
+  Result<UsageLimits> set = wasm::readInput(limits, limitsSize, "usage limits", readRecord<UsageLimits>);
+  if (!set.ok()) return wasm::fail(set.error());
+  for (const std::optional<UsageLimit>& limit : {set.value().window, set.value().week}) {
+    if (limit && !isValidLimit(*limit)) return wasm::fail("usage limits: an amount above 0 in \"tokens\" or \"usd\"");
+  }
   const Result<UsageLog> log = usageLog(list.value(), rows.value());
   if (!log.ok()) return wasm::fail(log.error());
-  return wasm::succeed(toJson(usageWindows(log.value(), wholeNumber<std::int64_t>(now))));
+  const std::int64_t at = wholeNumber<std::int64_t>(now);
+  return wasm::succeed(toJson(usageReport(usageWindows(log.value(), at), set.value(), at)));
 }
 
 namespace {

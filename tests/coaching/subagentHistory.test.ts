@@ -8,7 +8,7 @@ import { join, relative, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { beforeAll, expect, it } from 'vitest';
 import type { HistoryReport, SessionSummary, TranscriptInfo, UsageWindows } from '../../ui/src/records';
-import type { Coaching } from '../../ui/src/wasm/coaching';
+import { callSource, type Coaching } from '../../ui/src/wasm/coaching';
 import type { Engine } from '../../ui/src/wasm/engine';
 import { engineFromBytes } from '../../ui/src/wasm/loadEngine';
 import { analyze, wasmFile } from '../engine/nativeTool';
@@ -58,7 +58,8 @@ function expectWindowsParity(root: string, summaries: readonly SessionSummary[])
   const { windows } = JSON.parse(nativeReport('windows', root, NOW)) as UsageWindows;
   const lastCall = windows.at(-1)?.lastCallMs ?? NOW;
   for (const now of [NOW, lastCall + 10 * MINUTE]) {
-    expect(JSON.stringify(coaching.usageWindows(summaries, engine.builtInModels(), now))).toBe(nativeReport('windows', root, now));
+    const { usage } = coaching.usageReport(summaries.map(callSource), engine.builtInModels(), { window: null, week: null }, now);
+    expect(JSON.stringify(usage)).toBe(nativeReport('windows', root, now));
   }
 }
 

@@ -310,3 +310,36 @@ export interface UsageWindows {
   current: CurrentWindow | null;
   week: WeekUsage;
 }
+
+/** A limit in tokens (input + output + cache read + cache write) or in US dollars. */
+export interface UsageLimit {
+  /** Above 0. */
+  amount: number;
+  unit: 'tokens' | 'usd';
+}
+
+/** The user's limits on a 5-hour window and on the last 7 days; none by default. */
+export interface UsageLimits {
+  window: UsageLimit | null;
+  week: UsageLimit | null;
+}
+
+/** A usage against its limit. */
+export interface LimitReading {
+  /** In the limit's unit. */
+  used: number;
+  limit: number;
+  fraction: number;
+  /** The highest of 75, 90 and 100 (per cent) reached, else 0. */
+  level: number;
+  /** When the window's burn rate reaches the limit, if before its end and not reached yet. */
+  reachMs: number | null;
+}
+
+export interface UsageReport {
+  usage: UsageWindows;
+  /** Null without a window limit or a current window. */
+  windowLimit: LimitReading | null;
+  /** Null without a week limit. */
+  weekLimit: LimitReading | null;
+}

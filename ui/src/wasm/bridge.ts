@@ -24,7 +24,7 @@ interface Exports {
   tw_warm_up: WasmFunction;
   tw_grade_text: WasmFunction;
   tw_export_sessions: WasmFunction;
-  tw_usage_windows: WasmFunction;
+  tw_usage_report: WasmFunction;
   tw_waste_cost_usd: WasmFunction;
   tw_live_report: WasmFunction;
 }

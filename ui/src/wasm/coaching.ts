@@ -12,7 +12,8 @@ import type {
   ModelPrice,
   SessionScore,
   SessionSummary,
-  UsageWindows,
+  UsageLimits,
+  UsageReport,
 } from '../records';
 import type { Bridge } from './bridge';
 
@@ -51,10 +52,24 @@ export interface Coaching {
   /** The sessions (scores[i] is sessions[i]'s) as an export file's text, CSV or JSON. */
   exportSessions(format: 'csv' | 'json', sessions: readonly SessionSummary[], scores: readonly SessionScore[]): string;
   /**
-   * The usage windows at now of every call the summaries' logs hold (the scan's, subagents'
-   * transcripts among them, in any order), each priced at its own model's row.
+   * The usage windows at now of every call the sources' logs hold (see callSource), each priced
+   * at its own model's row, with the limits read against them.
    */
-  usageWindows(summaries: readonly SessionSummary[], models: readonly ModelPrice[], now: number): UsageWindows;
+  usageReport(sources: readonly CallSource[], models: readonly ModelPrice[], limits: UsageLimits, now: number): UsageReport;
+}
+
+/** What the usage windows read of a transcript's summary. */
+export interface CallSource {
+  /** The session its calls count for: a subagent's transcript's is the session it belongs to. */
+  sessionId: string;
+  project: string;
+  callModels: string[];
+  callLog: string;
+}
+
+export function callSource(summary: SessionSummary): CallSource {
+  const { parentSessionId, sessionId, project, callModels, callLog } = summary;
+  return { sessionId: parentSessionId ?? sessionId, project, callModels, callLog };
 }
 
 /**
@@ -116,15 +131,6 @@ export function createCoaching(bridge: Bridge): Coaching {
       bridge.callText('tw_export_sessions', [format === 'csv' ? 1 : 0], [JSON.stringify(sessions), JSON.stringify(scores)]),
     wasteCostUsd: (wastedTokens, models) => bridge.callJson('tw_waste_cost_usd', [wastedTokens], [models]),
     liveReport: (session, now) => bridge.callJson('tw_live_report', [now], [session]),
-    usageWindows: (summaries, models, now) => {
-      // Only what the calls need crosses, not whole summaries.
-      const sources = summaries.map((s) => ({
-        sessionId: s.parentSessionId ?? s.sessionId,
-        project: s.project,
-        callModels: s.callModels,
-        callLog: s.callLog,
-      }));
-      return bridge.callJson('tw_usage_windows', [now], [sources, models]);
-    },
+    usageReport: (sources, models, limits, now) => bridge.callJson('tw_usage_report', [now], [sources, models, limits]),
   };
 }
