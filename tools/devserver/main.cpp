@@ -2,7 +2,7 @@
 // a browser. A developer tool, never installed with the app.
 //
 //   tallywise-devserver [--update-endpoint URL] [--update-pubkey KEY] [--install-dir DIR]
-//                       [--models-url URL] [--export-path FILE]
+//                       [--models-url URL] [--export-path FILE] [--notices-path FILE]
 //     prints the page URL as its first stdout line, then serves until interrupted;
 //     `kill -USR1 <pid>` broadcasts "check-updates", as the tray's update item does in the app.
 //     The page's restart request (process_restart, sent after an installed update) ends the
@@ -13,7 +13,8 @@
 //     fail). The page fetches the model list the app was built with unless --models-url names
 //     another (any address fetch_url takes, so a test's loopback server on plain http:// too).
 //     There is no save dialog: an export is written to --export-path's FILE; without one it is
-//     answered as a cancelled dialog.
+//     answered as a cancelled dialog. Desktop notifications (notify_usage) are appended to
+//     --notices-path's FILE as JSON lines {"id","title","body"}; without one they are dropped.
 // The projects root follows $HOME exactly as in the app.
 #include <glib-unix.h>
 #include <glib.h>
@@ -26,23 +27,25 @@
 
 #include "dev_server.h"
 #include "export_command.h"
+#include "usage_notice_command.h"
 #include "host_commands.h"
 
 namespace {
 
 constexpr char kUsage[] =
     "usage: tallywise-devserver [--update-endpoint URL] [--update-pubkey KEY] [--install-dir DIR]"
-    " [--models-url URL] [--export-path FILE]\n";
+    " [--models-url URL] [--export-path FILE] [--notices-path FILE]\n";
 
 struct Options {
   tallywise::UpdateSettings update;
   std::string modelsUrl;  // empty: the page keeps the address it was built with
   std::string exportPath;  // where save_export writes; empty: it is refused
+  std::string noticesPath;  // where notify_usage's notifications are appended; empty: dropped
 };
 
 // The built-in settings with the command line's overrides, or nothing on a misuse.
 std::optional<Options> readOptions(int argc, char** argv) {
-  Options options{tallywise::builtInUpdateSettings({}), {}, {}};
+  Options options{tallywise::builtInUpdateSettings({}), {}, {}, {}};
   tallywise::UpdateSettings& settings = options.update;
   settings.plainHttpAllowed = true;
   for (int i = 1; i < argc; i += 2) {
@@ -62,6 +65,8 @@ std::optional<Options> readOptions(int argc, char** argv) {
       options.modelsUrl = value;
     } else if (flag == "--export-path" && *value != '\0') {
       options.exportPath = value;
+    } else if (flag == "--notices-path" && *value != '\0') {
+      options.noticesPath = value;
     } else {
       return std::nullopt;
     }
@@ -94,6 +99,15 @@ int main(int argc, char** argv) {
 
   commands.add(saveExportCommand([path = options->exportPath](const std::string&, std::function<void(std::optional<std::string>)> chosen) {
     chosen(path.empty() ? std::nullopt : std::optional<std::string>(path));
+  }));
+
+  commands.add(usageNoticeCommand([path = options->noticesPath](const std::string& id, const std::string& title, const std::string& body) {
+    if (path.empty()) return;
+    if (std::FILE* out = std::fopen(path.c_str(), "a")) {
+      const std::string line = Json{{"id", id}, {"title", title}, {"body", body}}.dump() + "\n";
+      std::fputs(line.c_str(), out);
+      std::fclose(out);
+    }
   }));
 
   Result<std::unique_ptr<DevServer>> started = DevServer::start(commands, options->modelsUrl);

@@ -1,6 +1,7 @@
 #include "shell_commands.h"
 
 #include "export_command.h"
+#include "usage_notice_command.h"
 
 #include <gio/gio.h>
 
@@ -59,6 +60,9 @@ std::vector<Command> shellCommands(Shell& shell, std::filesystem::path program, 
       syncCommand("open_url", {{"url", ArgKind::text}}, openUrl),
       saveExportCommand([&shell](const std::string& name, std::function<void(std::optional<std::string>)> chosen) {
         shell.askSavePath(name, std::move(chosen));
+      }),
+      usageNoticeCommand([&shell](const std::string& id, const std::string& title, const std::string& body) {
+        shell.notify(id, title, body);
       }),
       syncCommand("process_exit", {},
                   [&shell](const Json&) -> CommandResult {

@@ -34,3 +34,9 @@ export function formatDayMonth(tsMs: number, nowMs: number): string {
   const day = `${at.getDate()} ${MONTHS[at.getMonth()]}`;
   return at.getFullYear() === new Date(nowMs).getFullYear() ? day : `${day} ${at.getFullYear()}`;
 }
+
+/** A moment's local time of day: "15:40". */
+export function formatClock(tsMs: number): string {
+  const at = new Date(tsMs);
+  return `${twoDigits(at.getHours())}:${twoDigits(at.getMinutes())}`;
+}

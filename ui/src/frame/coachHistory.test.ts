@@ -36,16 +36,17 @@ describe('coachHistory', () => {
     const again = coachHistory(coaching, summaries, config, 2_000, first.fresh);
     expect(coaching.coachedHistory).toHaveBeenCalledTimes(1);
     expect(coaching.historyFigures).toHaveBeenCalledWith([summaries[1], summaries[0]], first.report.scores, config, 2_000);
-    expect(again).toEqual({ report: first.report });
+    expect(again).toEqual({ report: first.report, sources: first.sources });
     expect(again.report.sessions[0]).toBe(summaries[1]);
   });
 
   it.each([
     ['nothing', undefined],
     ['another build’s', { build: 'another', order: [1, 0], findings: [], scores: [{}, {}] }],
-    ['an index past the summaries', { order: [1, 3], findings: [], scores: [{}, {}] }],
-    ['fewer scores than sessions', { order: [1, 0], findings: [], scores: [{}] }],
-    ['no findings', { order: [1, 0], scores: [{}, {}] }],
+    ['an index past the summaries', { order: [1, 3], findings: [], scores: [{}, {}], unservedSources: [] }],
+    ['fewer scores than sessions', { order: [1, 0], findings: [], scores: [{}], unservedSources: [] }],
+    ['no findings', { order: [1, 0], scores: [{}, {}], unservedSources: [] }],
+    ['no call sources', { order: [1, 0], findings: [], scores: [{}, {}] }],
     ['a text', 'kept'],
   ])('makes the whole report again from %s', (_, kept) => {
     const coaching = fakeCoaching();
@@ -71,6 +72,8 @@ describe('coachHistory', () => {
 
     const later = coachHistory(coaching, summaries.slice(0, 2), config, 2_000, fresh);
     expect(later.report.sessions).toEqual([folded, summaries[2]]);
+    // The usage windows still count the calls of the summary the later scan did not read.
+    expect(later.sources.map((source) => source.path)).toEqual(summaries.map((summary) => summary.path));
     expect(coaching.coachedHistory).toHaveBeenCalledTimes(1);
   });
 });

@@ -1,5 +1,5 @@
 import type { CoachConfig, Finding, HistoryReport, SessionScore, SessionSummary } from '../records';
-import { sessionsInOrder, type Coaching, type SessionInOrder } from '../wasm/coaching';
+import { callSource, sessionsInOrder, type CallSource, type Coaching, type SessionInOrder } from '../wasm/coaching';
 
 // Set when the page is built, from CMake's project version (ui/vite.config.ts).
 declare const __TALLYWISE_VERSION__: string;
@@ -17,6 +17,11 @@ export interface KeptCoaching {
   order: SessionInOrder[];
   findings: Finding[];
   scores: SessionScore[];
+  /**
+   * The call sources of the summaries a later scan may not yield (past `recordServes`: the
+   * subagents' transcripts), whose calls the usage windows still count.
+   */
+  unservedSources: CallSource[];
 }
 
 /** An entry of a kept order that names one of `count` summaries, or holds a session whole. */
@@ -29,10 +34,11 @@ function isEntry(entry: unknown, count: number): boolean {
 /** The kept coaching of a scan of `count` summaries, or undefined when `value` is not one. */
 function readKept(value: unknown, count: number): KeptCoaching | undefined {
   if (typeof value !== 'object' || value === null) return undefined;
-  const { build, order, findings, scores } = value as Partial<KeptCoaching>;
+  const { build, order, findings, scores, unservedSources } = value as Partial<KeptCoaching>;
   const entries = Array.isArray(order) && order.every((entry) => isEntry(entry, count));
-  if (build !== __TALLYWISE_VERSION__ || !entries || !Array.isArray(findings) || !Array.isArray(scores)) return undefined;
-  return scores.length === order!.length ? { build, order: order!, findings, scores } : undefined;
+  const lists = Array.isArray(findings) && Array.isArray(scores) && Array.isArray(unservedSources);
+  if (build !== __TALLYWISE_VERSION__ || !entries || !lists) return undefined;
+  return scores!.length === order!.length ? { build, order: order!, findings: findings!, scores: scores!, unservedSources: unservedSources! } : undefined;
 }
 
 /** Whether `kept` is this build's coaching of `count` summaries, which coachHistory takes. */
@@ -41,11 +47,12 @@ export function isKeptCoaching(kept: unknown, count: number): boolean {
 }
 
 /**
- * The coached history of a scan's summaries at `now`. With `kept`, what an earlier report of
- * the very same summaries kept, only the figures that follow `now` are computed (the rules
- * and scores are most of the work); otherwise the whole report, and `fresh` is what to keep.
- * A later scan may yield only the first `recordServes` summaries: what is kept names no other
- * by index, and holds such a session whole.
+ * The coached history of a scan's summaries at `now`, with the call sources of all the files
+ * behind them. With `kept`, what an earlier report of the very same summaries kept, only the
+ * figures that follow `now` are computed (the rules and scores are most of the work);
+ * otherwise the whole report, and `fresh` is what to keep. A later scan may yield only the
+ * first `recordServes` summaries: what is kept names no other by index, and holds such a
+ * session whole, and the call sources of the others.
  */
 export function coachHistory(
   coaching: HistoryCoaching,
@@ -54,14 +61,25 @@ export function coachHistory(
   now: number,
   kept: unknown,
   recordServes = summaries.length,
-): { report: HistoryReport; fresh?: KeptCoaching } {
+): { report: HistoryReport; sources: CallSource[]; fresh?: KeptCoaching } {
+  const sources = summaries.map(callSource);
   const held = readKept(kept, summaries.length);
   if (held !== undefined) {
     const sessions = sessionsInOrder(held.order, summaries);
     const { findings, scores } = held;
-    return { report: { sessions, findings, scores, ...coaching.historyFigures(sessions, scores, config, now) } };
+    return {
+      report: { sessions, findings, scores, ...coaching.historyFigures(sessions, scores, config, now) },
+      sources: [...sources, ...held.unservedSources],
+    };
   }
   const { report, order } = coaching.coachedHistory(summaries, config, now);
   const keptOrder = order.map((entry) => (typeof entry === 'number' && entry >= recordServes ? summaries[entry] : entry));
-  return { report, fresh: { build: __TALLYWISE_VERSION__, order: keptOrder, findings: report.findings, scores: report.scores } };
+  const fresh = {
+    build: __TALLYWISE_VERSION__,
+    order: keptOrder,
+    findings: report.findings,
+    scores: report.scores,
+    unservedSources: sources.slice(recordServes),
+  };
+  return { report, sources, fresh };
 }

@@ -14,6 +14,8 @@ import type { UpdateStatus } from '../update/updateStatus';
 import { createFrameModel, type FrameDeps } from './frameModel';
 import { emptyReport, type FrameCoaching } from './historyModel';
 
+const NO_LIMITS = { window: null, week: null };
+
 const config = { megaPasteChars: 15_000 } as CoachConfig;
 const catalog = [{ match: 'opus', name: 'Opus', contextWindow: 200_000 }] as ModelPrice[];
 
@@ -32,6 +34,7 @@ function fakeCoaching(): FrameCoaching {
     historyFigures: vi.fn(() => ({ hygiene: 87, weekTotals: emptyReport.weekTotals, weekChange: '', daily: emptyReport.daily })),
     gradeText: (score) => (score === null ? '—' : 'B'),
     warmUp: vi.fn(),
+    usageReport: vi.fn(() => ({ usage: { windows: [], current: null, week: { totalTokens: 0, costUsd: 0, byFamily: {} } }, windowLimit: null, weekLimit: null })),
   };
 }
 
@@ -74,7 +77,7 @@ describe('frame model', () => {
   it('starts on Overview with the default settings, loading until the first scan ends', async () => {
     const { model } = setup();
     expect(model.view.value).toBe('overview');
-    expect(model.settings.value).toEqual({ showCost: true, showSubagents: true, keepRemovedSessions: true, desktopNotifications: true, models: catalog, modelsCustomized: false });
+    expect(model.settings.value).toEqual({ showCost: true, showSubagents: true, keepRemovedSessions: true, desktopNotifications: true, models: catalog, modelsCustomized: false, usageLimits: NO_LIMITS });
     expect(model.loading.value).toBe(true);
     await model.rescan();
     expect(model.loading.value).toBe(false);
@@ -328,10 +331,10 @@ describe('frame model: published model list and settings store', () => {
   it('takes the stored published rows and the stored settings before anything shows', () => {
     const storage = memoryStorage({
       [PUBLISHED_MODELS_KEY]: JSON.stringify(published),
-      [SETTINGS_KEY]: JSON.stringify({ showCost: false, models: mine, modelsCustomized: false }),
+      [SETTINGS_KEY]: JSON.stringify({ showCost: false, models: mine, modelsCustomized: false, usageLimits: NO_LIMITS }),
     });
     const { model } = setup({ storage });
-    expect(model.settings.value).toEqual({ showCost: false, showSubagents: true, keepRemovedSessions: true, desktopNotifications: true, models: published.models, modelsCustomized: false });
+    expect(model.settings.value).toEqual({ showCost: false, showSubagents: true, keepRemovedSessions: true, desktopNotifications: true, models: published.models, modelsCustomized: false, usageLimits: NO_LIMITS });
   });
 
   it('scans at once with the list in hand, while the published list is still on its way', async () => {
@@ -364,16 +367,16 @@ describe('frame model: published model list and settings store', () => {
   it('replaces saved rates that lost their form by the published ones, with one notice, still customised', () => {
     const storage = memoryStorage({
       [PUBLISHED_MODELS_KEY]: JSON.stringify(published),
-      [SETTINGS_KEY]: JSON.stringify({ models: [7, { match: 'x' }], modelsCustomized: true }),
+      [SETTINGS_KEY]: JSON.stringify({ models: [7, { match: 'x' }], modelsCustomized: true, usageLimits: NO_LIMITS }),
     });
     const { model } = setup({ storage });
     expect([model.settings.value.models, model.settings.value.modelsCustomized]).toEqual([published.models, true]);
     expect(model.settingsNotice.value).toMatch(/^Your saved model rates could not be read/);
-    expect(setup({ storage: memoryStorage({ [SETTINGS_KEY]: JSON.stringify({ models: mine, modelsCustomized: true }) }) }).model.settingsNotice.value).toBeNull();
+    expect(setup({ storage: memoryStorage({ [SETTINGS_KEY]: JSON.stringify({ models: mine, modelsCustomized: true, usageLimits: NO_LIMITS }) }) }).model.settingsNotice.value).toBeNull();
   });
 
   it('leaves the models alone while the user’s own rates stand', async () => {
-    const storage = memoryStorage({ [SETTINGS_KEY]: JSON.stringify({ models: mine, modelsCustomized: true }) });
+    const storage = memoryStorage({ [SETTINGS_KEY]: JSON.stringify({ models: mine, modelsCustomized: true, usageLimits: NO_LIMITS }) });
     const { model, deps } = setup({ storage, fetchModelList: () => Promise.resolve(JSON.stringify(fresh)) });
     model.start();
     await vi.waitFor(() => expect(storage.map.get(PUBLISHED_MODELS_KEY)).toBe(JSON.stringify(fresh)));
@@ -388,7 +391,7 @@ describe('frame model: published model list and settings store', () => {
     const before = model.settings.value.models;
     await model.onEditRate(0, 'inputPerMTok', 12);
     const edited = [{ ...mine[0], inputPerMTok: 12 }];
-    expect(JSON.parse(deps.storage.getItem(SETTINGS_KEY) ?? '')).toEqual({ showCost: true, showSubagents: true, keepRemovedSessions: true, desktopNotifications: true, models: edited, modelsCustomized: true });
+    expect(JSON.parse(deps.storage.getItem(SETTINGS_KEY) ?? '')).toEqual({ showCost: true, showSubagents: true, keepRemovedSessions: true, desktopNotifications: true, models: edited, modelsCustomized: true, usageLimits: NO_LIMITS });
     expect(summarizedWith(deps)).toEqual(['Mine']);
     expect(vi.mocked(deps.backend.summarizeTranscripts).mock.calls[0][1]).toEqual(edited);
     expect([before, before[0].inputPerMTok]).toEqual([mine, 9]);
@@ -399,11 +402,11 @@ describe('frame model: published model list and settings store', () => {
     { what: 'the stored copy when the fetch fails', fetch: () => Promise.reject('refused'), stored: { [PUBLISHED_MODELS_KEY]: JSON.stringify(published) }, models: published.models },
     { what: 'the built-in catalog when there is neither', fetch: () => Promise.reject('refused'), stored: {}, models: catalog },
   ])('resets the rates to $what, no longer customised, saved and rescanned', async ({ fetch, stored, models }) => {
-    const storage = memoryStorage({ ...stored, [SETTINGS_KEY]: JSON.stringify({ models: mine, modelsCustomized: true }) });
+    const storage = memoryStorage({ ...stored, [SETTINGS_KEY]: JSON.stringify({ models: mine, modelsCustomized: true, usageLimits: NO_LIMITS }) });
     const { history, model, deps } = setup({ storage, fetchModelList: fetch });
     history.write('p', 'a', transcriptText(100));
     await model.onResetModels();
-    const expected = { showCost: true, showSubagents: true, keepRemovedSessions: true, desktopNotifications: true, models, modelsCustomized: false };
+    const expected = { showCost: true, showSubagents: true, keepRemovedSessions: true, desktopNotifications: true, models, modelsCustomized: false, usageLimits: NO_LIMITS };
     expect(model.settings.value).toEqual(expected);
     expect(JSON.parse(storage.map.get(SETTINGS_KEY) ?? '')).toEqual(expected);
     expect(summarizedWith(deps)).toEqual([models.map((r) => r.name).join()]);

@@ -12,6 +12,7 @@ import { createUpdateModel, type UpdateModel } from '../update/updateModel';
 import type { UpdateOperations, UpdateStatus } from '../update/updateStatus';
 import { PROJECTS_FOLDER } from '../projectsFolder';
 import { createHistoryModel, type HistoryDeps, type HistoryEngine, type ScanCount } from './historyModel';
+import { createUsageModel, type UsageModel } from '../usage/usageModel';
 import { createLiveModel, type LiveModel } from './liveModel';
 import { createSettingsModel } from './settingsModel';
 import { isViewKey, type ViewKey } from './tabs';
@@ -71,6 +72,8 @@ export interface FrameModel {
   readonly loadError: ReadonlySignal<string | null>;
   /** The host's live list and why it cannot be followed. */
   readonly live: LiveModel;
+  /** The usage windows and the limits' readings. */
+  readonly usage: UsageModel;
   /** The projects folder the host reads, as the user knows it. */
   readonly projectsFolder: ReadonlySignal<string>;
   /** The last update check and a running install. */
@@ -126,6 +129,15 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
   const projectsFolder = signal(PROJECTS_FOLDER);
   const update = createUpdateModel(deps.updater);
   const live = createLiveModel(deps.live);
+  const usage = createUsageModel({
+    coaching: deps.coaching,
+    sources: history.callSources,
+    live: live.sessions,
+    settings,
+    storage: deps.storage,
+    notify: deps.live.notifyUsage,
+    now: deps.now,
+  });
 
   const rescan = (options?: { inPlace?: boolean }) => history.rescan(settings.value, options);
 
@@ -172,6 +184,7 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
     removedPaths: history.removedPaths,
     loadError: history.loadError,
     live,
+    usage,
     projectsFolder,
     update,
     backend: deps.backend,
@@ -221,6 +234,7 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
         () => undefined, // the usual place stands in
       );
       void rescan().then(() => deps.whenDrawn(startOtherSteps));
+      usage.start();
       setTimeout(startOtherSteps, START_STEPS_DELAY_MS);
       deps.onCheckUpdatesRequested(() => {
         view.value = 'overview';

@@ -5,7 +5,7 @@ import type { TranscriptBackend } from '../history/transcriptBackend';
 import type { HistoryFigures, HistoryReport } from '../records';
 import type { Settings } from '../settings/settings';
 import type { KeyValueStorage } from '../settings/storage';
-import type { Coaching } from '../wasm/coaching';
+import type { CallSource, Coaching } from '../wasm/coaching';
 import type { Engine } from '../wasm/engine';
 import { coachHistory, isKeptCoaching, type HistoryCoaching } from './coachHistory';
 import { failureText } from './failureText';
@@ -14,7 +14,7 @@ import { failureText } from './failureText';
 export type HistoryEngine = Pick<Engine, 'coachConfig' | 'analysisKey' | 'repriceSummaries'>;
 
 /** The coaching run over each successful scan. */
-export type FrameCoaching = HistoryCoaching & Pick<Coaching, 'gradeText' | 'warmUp'>;
+export type FrameCoaching = HistoryCoaching & Pick<Coaching, 'gradeText' | 'warmUp' | 'usageReport'>;
 
 /** How far the running scan is, in files. */
 export interface ScanCount {
@@ -73,6 +73,8 @@ export interface HistoryModel {
   readonly removedPaths: ReadonlySignal<ReadonlySet<string>>;
   /** The last scan's failure text. */
   readonly loadError: ReadonlySignal<string | null>;
+  /** The call sources of every transcript behind the report, subagents' included. */
+  readonly callSources: ReadonlySignal<readonly CallSource[]>;
   /**
    * Scans under `settings` (as they are when it starts); resolves when this scan has ended,
    * whatever its outcome. A scan `inPlace` leaves the view standing until its result replaces
@@ -93,6 +95,7 @@ export function createHistoryModel(deps: HistoryDeps): HistoryModel {
   const progress = signal<ScanCount | null>(null);
   const skipped = signal<SkippedFile[]>([]);
   const removedPaths = signal<ReadonlySet<string>>(new Set());
+  const callSources = signal<readonly CallSource[]>([]);
   // Scans may overlap (↻ during a scan, a settings change): only the latest started one decides
   // what is shown, and the loading panel stays until no scan that shows it is running.
   let scansRunning = 0;
@@ -153,7 +156,7 @@ export function createHistoryModel(deps: HistoryDeps): HistoryModel {
         reads,
       );
       if (scan === latestScan) {
-        const { report: coached, fresh } = coachHistory(
+        const { report: coached, sources, fresh } = coachHistory(
           deps.coaching,
           all,
           coachConfig,
@@ -164,6 +167,7 @@ export function createHistoryModel(deps: HistoryDeps): HistoryModel {
         if (fresh !== undefined) scanner.keep(fresh);
         batch(() => {
           report.value = coached;
+          callSources.value = sources;
           skipped.value = scanner.skipped;
           removedPaths.value = new Set(scanner.removed.map((summary) => summary.path));
           hygieneGrade.value = deps.coaching.gradeText(coached.hygiene);
@@ -194,6 +198,7 @@ export function createHistoryModel(deps: HistoryDeps): HistoryModel {
     skipped,
     removedPaths,
     loadError,
+    callSources,
     rescan,
     analysesDifferently: (settings) => analysedUnder(settings) !== scannedUnder,
     figuresNow() {

@@ -15,6 +15,8 @@ export interface LiveHost {
   follow(models: readonly ModelPrice[], notifications: boolean): Promise<void>;
   /** Calls `callback` with the view a clicked desktop notification asks for. */
   onShowView(callback: (view: string) => void): Promise<void>;
+  /** Shows a usage-limit warning on the desktop, replacing the last one of its kind. */
+  notifyUsage(kind: 'window' | 'week', title: string, body: string): Promise<void>;
 }
 
 export function createLiveHost(): LiveHost {
@@ -27,6 +29,9 @@ export function createLiveHost(): LiveHost {
     },
     async onShowView(callback) {
       await listen<string>('show-view', callback);
+    },
+    async notifyUsage(kind, title, body) {
+      await invoke<null>('notify_usage', { kind, title, body });
     },
   };
 }

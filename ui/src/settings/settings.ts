@@ -1,4 +1,4 @@
-import type { ModelPrice } from '../records';
+import type { ModelPrice, UsageLimits } from '../records';
 
 /** The user's settings; the frame holds the page's one record, and a change goes through it. */
 export interface Settings {
@@ -15,6 +15,8 @@ export interface Settings {
   models: ModelPrice[];
   /** The user edited `models`; published lists then leave them alone. */
   modelsCustomized: boolean;
+  /** What the user allows a 5-hour window and the week; never a guessed plan figure. */
+  usageLimits: UsageLimits;
 }
 
 /** The figures of a model row the user may edit. */
@@ -37,5 +39,6 @@ export function defaultSettings(models: readonly ModelPrice[]): Settings {
     desktopNotifications: true,
     models: copyModels(models),
     modelsCustomized: false,
+    usageLimits: { window: null, week: null },
   };
 }

@@ -31,7 +31,17 @@ describe('loadSettings', () => {
       desktopNotifications: true,
       models: mine ? MINE : DEFAULTS,
       modelsCustomized: customized,
+      usageLimits: { window: null, week: null },
     });
+  });
+
+  it.each([
+    ['{"usageLimits":{"window":{"amount":2000000,"unit":"tokens"},"week":{"amount":40.5,"unit":"usd"}}}', { amount: 2e6, unit: 'tokens' }, { amount: 40.5, unit: 'usd' }],
+    ['{"usageLimits":{"window":{"amount":0,"unit":"tokens"},"week":{"amount":5,"unit":"eur"}}}', null, null],
+    ['{"usageLimits":{"window":{"amount":"5","unit":"usd"},"week":null}}', null, null],
+    ['{"usageLimits":[1]}', null, null],
+  ])('reads the usage limits of %s', (stored, window, week) => {
+    expect(loadSettings(memoryStorage({ [SETTINGS_KEY]: stored }), DEFAULTS).usageLimits).toEqual({ window, week });
   });
 
   it.each([
@@ -59,7 +69,7 @@ describe('loadSettings', () => {
 });
 
 describe('saveSettings', () => {
-  it('writes all six fields as compact JSON, and loads back what it wrote', () => {
+  it('writes all seven fields as compact JSON, and loads back what it wrote', () => {
     const storage = memoryStorage();
     const mine = [row('Mine', 7)];
     const settings: Settings = {
@@ -69,10 +79,11 @@ describe('saveSettings', () => {
       showCost: true,
       keepRemovedSessions: false,
       desktopNotifications: false,
+      usageLimits: { window: { amount: 1.5e6, unit: 'tokens' }, week: null },
     };
     saveSettings(storage, settings);
     expect(storage.map.get(SETTINGS_KEY)).toBe(
-      `{"showCost":true,"showSubagents":false,"keepRemovedSessions":false,"desktopNotifications":false,"models":${JSON.stringify(mine)},"modelsCustomized":true}`,
+      `{"showCost":true,"showSubagents":false,"keepRemovedSessions":false,"desktopNotifications":false,"models":${JSON.stringify(mine)},"modelsCustomized":true,"usageLimits":{"window":{"amount":1500000,"unit":"tokens"},"week":null}}`,
     );
     expect(loadSettings(storage, DEFAULTS)).toEqual(settings);
   });

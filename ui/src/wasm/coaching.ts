@@ -60,6 +60,8 @@ export interface Coaching {
 
 /** What the usage windows read of a transcript's summary. */
 export interface CallSource {
+  /** The transcript's, which a live session's newer log replaces. */
+  path: string;
   /** The session its calls count for: a subagent's transcript's is the session it belongs to. */
   sessionId: string;
   project: string;
@@ -68,8 +70,8 @@ export interface CallSource {
 }
 
 export function callSource(summary: SessionSummary): CallSource {
-  const { parentSessionId, sessionId, project, callModels, callLog } = summary;
-  return { sessionId: parentSessionId ?? sessionId, project, callModels, callLog };
+  const { path, parentSessionId, sessionId, project, callModels, callLog } = summary;
+  return { path, sessionId: parentSessionId ?? sessionId, project, callModels, callLog };
 }
 
 /**
