@@ -1,8 +1,7 @@
 import type { Finding, ModelPrice, SessionSummary } from '../records';
-import { projectLabel } from '../format/project';
-import { sessionWhen } from '../format/sessionTime';
 import { formatTokens } from '../format/tokens';
 import { usePageEngine } from '../pageEngine';
+import { SessionLink } from './SessionLink';
 import { wasteText } from './wasteText';
 import './FindingCard.css';
 
@@ -84,9 +83,7 @@ function SessionList({ paths, links }: { paths: readonly string[]; links: Sessio
   return (
     <span class="finding-sessions">
       {named.map((session) => (
-        <button key={session.path} class="link-button" onClick={() => links.open(session.path)}>
-          {sessionWhen(session, links.now)} · {projectLabel(session)}
-        </button>
+        <SessionLink key={session.path} session={session} now={links.now} open={links.open} />
       ))}
     </span>
   );

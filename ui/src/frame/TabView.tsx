@@ -28,6 +28,8 @@ function OverviewTab({ model }: { model: FrameModel }) {
       settings={model.settings.value}
       sessions={report.sessions}
       onOpenSession={model.openSession}
+      usage={model.usage.report.value}
+      onOpenUsage={() => model.selectView('live')}
     />
   );
 }
@@ -59,6 +61,10 @@ export function TabView({ model }: { model: FrameModel }) {
           settings={model.settings.value}
           onChangeSettings={model.changeSettings}
           onSave={() => void model.onSave()}
+          usage={model.usage.report.value}
+          usageFailure={model.usage.failure.value}
+          historySessions={report.sessions}
+          onOpenSession={model.openSession}
         />
       );
     case 'learn':
@@ -75,6 +81,7 @@ export function TabView({ model }: { model: FrameModel }) {
           onResetModels={() => void model.onResetModels()}
           onCheckUpdates={model.onCheckUpdates}
           projectsFolder={model.projectsFolder.value}
+          usageWindows={model.usage.report.value?.usage.windows ?? []}
         />
       );
   }

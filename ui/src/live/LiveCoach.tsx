@@ -1,4 +1,5 @@
-import type { LiveReport, LiveSession } from '../records';
+import type { LiveReport, LiveSession, SessionSummary, UsageReport } from '../records';
+import { UsagePanel } from '../usage/UsagePanel';
 import type { Settings } from '../settings/settings';
 import { usePageEngine } from '../pageEngine';
 import { LiveSessionBlock } from './LiveSessionBlock';
@@ -16,10 +17,26 @@ export interface LiveCoachProps {
   onChangeSettings(change: Partial<Settings>): void;
   /** The frame's hook after a settings change: stores them and rescans the history. */
   onSave(): void;
+  /** The usage windows, or null with the reason in `usageFailure`. */
+  usage: UsageReport | null;
+  usageFailure: string | null;
+  /** The history's sessions, which the usage windows link to. */
+  historySessions: readonly SessionSummary[];
+  onOpenSession(path: string): void;
 }
 
-/** Every live session's gauge, figures, cache countdown, nudges and findings, then its subagents. */
-export function LiveCoach({ sessions, problem, settings, onChangeSettings, onSave }: LiveCoachProps) {
+/** The usage window, then every live session's gauge, figures, cache countdown, nudges and findings, then its subagents. */
+export function LiveCoach({
+  sessions,
+  problem,
+  settings,
+  onChangeSettings,
+  onSave,
+  usage,
+  usageFailure,
+  historySessions,
+  onOpenSession,
+}: LiveCoachProps) {
   const now = useClock();
   const { coaching } = usePageEngine();
   // The signals read only the last turn of a session, so the rest of a long one never crosses
@@ -30,6 +47,14 @@ export function LiveCoach({ sessions, problem, settings, onChangeSettings, onSav
   const subagents = sessions.filter((s) => s.isSubagent);
   return (
     <div class="live-coach">
+      <UsagePanel
+        report={usage}
+        failure={usageFailure}
+        settings={settings}
+        sessions={historySessions}
+        now={now}
+        onOpenSession={onOpenSession}
+      />
       {problem !== null && <div class="panel muted">Live sessions cannot be followed: {problem}</div>}
       {main.length === 0 ? (
         <div class="panel">

@@ -1,5 +1,6 @@
 import { useMemo } from 'preact/hooks';
-import type { DailyUsage, Finding, SessionSummary, WeekTotals } from '../records';
+import type { DailyUsage, Finding, SessionSummary, UsageReport, WeekTotals } from '../records';
+import { UsageStrip } from '../usage/UsageStrip';
 import { FindingCard, FindingGroupCard, type SessionLinks } from '../components/FindingCard';
 import { GradeBadge } from '../components/GradeBadge';
 import { formatTokens } from '../format/tokens';
@@ -31,19 +32,36 @@ export interface OverviewProps {
   /** The history's sessions, which the findings link to. */
   sessions: readonly SessionSummary[];
   onOpenSession(path: string): void;
+  /** The usage windows, which the strip on top sums up; null when they cannot be made. */
+  usage: UsageReport | null;
+  /** Shows the usage window's panel. */
+  onOpenUsage(): void;
 }
 
 // The Overview names only the most wasteful few; the rest wait in the sessions' details.
 const TOP_FIXES = 3;
 
 /** The hygiene grade, this week against last, the last 30 days and the top fixes. */
-export function Overview({ findings, hygiene, hygieneGrade, figures, lastSessionTs, now, settings, sessions, onOpenSession }: OverviewProps) {
+export function Overview({
+  findings,
+  hygiene,
+  hygieneGrade,
+  figures,
+  lastSessionTs,
+  now,
+  settings,
+  sessions,
+  onOpenSession,
+  usage,
+  onOpenUsage,
+}: OverviewProps) {
   const { weekTotals } = figures;
   const top = topFixes(findings, TOP_FIXES);
   const byPath = useMemo(() => new Map(sessions.map((session) => [session.path, session])), [sessions]);
   const links: SessionLinks = { sessions: byPath, now, open: onOpenSession };
   return (
     <div class="overview">
+      <UsageStrip report={usage} showCost={settings.showCost} onOpen={onOpenUsage} />
       <div class="overview-grid">
         <div class="panel hygiene-panel">
           <h2>Hygiene Score</h2>

@@ -1,9 +1,10 @@
 import type { UpdateStatus } from '../update/updateStatus';
-import type { ModelPrice } from '../records';
+import type { ModelPrice, UsageWindow } from '../records';
 import type { RateField, Settings } from './settings';
 import { ModelRates } from './ModelRates';
 import { SettingSwitch } from './SettingSwitch';
 import { UpdatesPanel } from './UpdatesPanel';
+import { UsageLimits } from './UsageLimits';
 import './SettingsView.css';
 
 export interface SettingsViewProps {
@@ -25,6 +26,8 @@ export interface SettingsViewProps {
   onCheckUpdates(): Promise<UpdateStatus>;
   /** The projects folder the host reads, as the user knows it. */
   projectsFolder: string;
+  /** Every usage window so far, oldest first. */
+  usageWindows: readonly UsageWindow[];
 }
 
 /**
@@ -41,6 +44,7 @@ export function SettingsView({
   onResetModels,
   onCheckUpdates,
   projectsFolder,
+  usageWindows,
 }: SettingsViewProps) {
   return (
     <div class="settings">
@@ -65,6 +69,16 @@ export function SettingsView({
           is hidden.
         </p>
       </div>
+      <UsageLimits
+        limits={settings.usageLimits}
+        windows={usageWindows}
+        showCost={settings.showCost}
+        now={Date.now()}
+        onChange={(which, limit) => {
+          onChangeSettings({ usageLimits: { ...settings.usageLimits, [which]: limit } });
+          onSave();
+        }}
+      />
       <div class="panel">
         <h2>History</h2>
         <SettingSwitch field="keepRemovedSessions" settings={settings} onChangeSettings={onChangeSettings} onSave={onSave}>

@@ -1,0 +1,26 @@
+import type { LimitReading, UsageLimit } from '../records';
+import { limitAmount } from './usageModel';
+
+/** Use against a limit as a bar, in --warn from 75% and --bad from 90%, with the figures beside it. */
+export function LimitBar({ reading, unit, name }: { reading: LimitReading; unit: UsageLimit['unit']; name: string }) {
+  const percent = Math.round(reading.fraction * 100);
+  const tone = reading.level >= 90 ? 'bad' : reading.level >= 75 ? 'warn' : 'good';
+  return (
+    <div class="limit">
+      <div
+        class="limit-bar"
+        role="meter"
+        aria-label={`${name} used`}
+        aria-valuemin={0}
+        aria-valuemax={100}
+        aria-valuenow={Math.min(percent, 100)}
+        aria-valuetext={`${percent}%`}
+      >
+        <div class={`limit-fill limit-${tone}`} style={{ width: `${Math.min(100, reading.fraction * 100)}%` }} />
+      </div>
+      <span class="muted">
+        {percent}% of your {name} ({limitAmount(reading.limit, unit)})
+      </span>
+    </div>
+  );
+}
