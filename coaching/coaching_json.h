@@ -127,6 +127,7 @@ void visitMembers(R& rule, Visit&& visit) {
 template <class R, class Visit>
   requires std::same_as<std::remove_const_t<R>, CallSource>
 void visitMembers(R& s, Visit&& visit) {
+  visit("path", s.path);
   visit("sessionId", s.sessionId);
   visit("project", s.project);
   visit("callModels", s.callModels);
@@ -207,6 +208,14 @@ void visitMembers(R& r, Visit&& visit) {
   visit("usage", r.usage);
   visit("windowLimit", r.windowLimit);
   visit("weekLimit", r.weekLimit);
+  visit("tail", r.tail);
+}
+
+template <class R, class Visit>
+  requires std::same_as<std::remove_const_t<R>, UsageTail>
+void visitMembers(R& t, Visit&& visit) {
+  visit("since", t.since);
+  visit("sources", t.sources);
 }
 
 // {"windows": [...], "current": null or {...}, "week": {"totalTokens", "costUsd", "byFamily":

@@ -37,11 +37,17 @@ LimitReading weekLimitReading(const WeekUsage& week, const UsageLimit& limit) {
   return reading(inDollars(limit) ? week.costUsd : week.totalTokens, limit.amount);
 }
 
-UsageReport usageReport(UsageWindows usage, const UsageLimits& limits, std::int64_t now) {
+Result<UsageReport> usageReport(const std::vector<CallSource>& sources, const ModelList& models, const UsageLimits& limits,
+                                std::int64_t since, std::int64_t now, bool withTail) {
+  const Result<UsageLog> log = usageLog(sources, models, since);
+  if (!log.ok()) return Failure{log.error()};
+  const std::vector<std::uint32_t> counted = countedCalls(log.value().calls);
   UsageReport report;
+  report.usage = usageWindows(log.value(), counted, now);
+  const UsageWindows& usage = report.usage;
   if (limits.window && usage.current) report.windowLimit = windowLimitReading(*usage.current, *limits.window, now);
   if (limits.week) report.weekLimit = weekLimitReading(usage.week, *limits.week);
-  report.usage = std::move(usage);
+  if (withTail) report.tail = usageTail(log.value(), sources, counted, usage, now);
   return report;
 }
 

@@ -38,11 +38,13 @@ struct LimitReading {
   friend bool operator==(const LimitReading&, const LimitReading&) = default;
 };
 
-// The windows with each set limit read against the current window and the week.
+// The windows with each set limit read against the current window and the week, and what the
+// clock's figures read from now on.
 struct UsageReport {
   UsageWindows usage;
   std::optional<LimitReading> windowLimit;  // null without a limit or a current window
   std::optional<LimitReading> weekLimit;    // null without a limit
+  UsageTail tail;
 
   friend bool operator==(const UsageReport&, const UsageReport&) = default;
 };
@@ -54,6 +56,10 @@ struct UsageReport {
 
 [[nodiscard]] LimitReading weekLimitReading(const WeekUsage& week, const UsageLimit& limit);
 
-[[nodiscard]] UsageReport usageReport(UsageWindows usage, const UsageLimits& limits, std::int64_t now);
+// The report of the sources' calls at or after `since` at now; its tail only with `withTail`
+// (a report made from a tail needs none).
+[[nodiscard]] Result<UsageReport> usageReport(const std::vector<CallSource>& sources, const ModelList& models,
+                                              const UsageLimits& limits, std::int64_t since, std::int64_t now,
+                                              bool withTail = true);
 
 }  // namespace tallywise

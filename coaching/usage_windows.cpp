@@ -62,7 +62,7 @@ class KeptCopies {
  public:
   explicit KeptCopies(std::size_t count) {
     std::size_t capacity = 16;
-    while (capacity < count * 2) capacity *= 2;
+    while (capacity * 3 < count * 4) capacity *= 2;  // at most three quarters full
     keys_.assign(capacity, 0);
     held_.resize(capacity);
   }
@@ -87,18 +87,27 @@ class KeptCopies {
 }  // namespace
 
 CallSource callSource(const SessionSummary& summary) {
-  return {summary.parentSessionId.value_or(summary.sessionId), summary.project, summary.callModels, summary.callLog};
+  return {summary.path, summary.parentSessionId.value_or(summary.sessionId), summary.project, summary.callModels, summary.callLog};
 }
 
-Result<UsageLog> usageLog(const std::vector<CallSource>& sources, const ModelList& models) {
+Result<UsageLog> usageLog(const std::vector<CallSource>& sources, const ModelList& models, std::int64_t since) {
   UsageLog log;
   std::vector<ModelPrice> rows;
   std::map<std::pair<std::string_view, std::string_view>, std::uint32_t> sessions;
   std::vector<std::uint32_t> modelIndex;
-  for (const CallSource& source : sources) {
-    Result<std::vector<LoggedCall>> calls = decodeCallLog(source.callLog, source.callModels.size());
-    if (!calls.ok()) return Failure{"session " + source.sessionId + ": " + calls.error()};
-    if (calls.value().empty()) continue;
+  CallLogDecoder decoder;
+  std::vector<LoggedCall> calls;
+  // About twenty bytes of log a call (base64 of varints): one allocation for the whole history.
+  std::size_t logBytes = 0;
+  for (const CallSource& source : sources) logBytes += source.callLog.size();
+  log.calls.reserve(logBytes / 20);
+  for (std::uint32_t s = 0; s < sources.size(); ++s) {
+    const CallSource& source = sources[s];
+    calls.clear();
+    if (!decoder.decode(source.callLog, source.callModels.size(), calls)) {
+      return Failure{"session " + source.sessionId + ": a damaged call log"};
+    }
+    if (calls.empty()) continue;
     const auto [named, fresh] = sessions.try_emplace({source.sessionId, source.project}, static_cast<std::uint32_t>(log.sessions.size()));
     if (fresh) log.sessions.emplace_back(source.sessionId, source.project);
     // A history names a handful of models: each is matched to its row once.
@@ -111,12 +120,14 @@ Result<UsageLog> usageLog(const std::vector<CallSource>& sources, const ModelLis
       }
       modelIndex.push_back(static_cast<std::uint32_t>(known - log.models.begin()));
     }
-    for (const LoggedCall& call : calls.value()) {
+    for (const LoggedCall& call : calls) {
+      if (call.ts < since) continue;
       const std::uint32_t model = modelIndex[call.model];
       log.calls.push_back({.ts = call.ts,
                            .messageKey = call.messageKey,
                            .model = model,
                            .session = named->second,
+                           .source = s,
                            .usage = call.usage,
                            .costUsd = callCost(call.usage, rows[model])});
     }
@@ -132,11 +143,11 @@ std::string_view modelFamily(std::string_view model) {
 }
 
 std::vector<std::uint32_t> countedCalls(const std::vector<UsageCall>& calls) {
-  std::vector<bool> dropped(calls.size(), false);
+  std::vector<std::uint8_t> dropped(calls.size(), 0);
   KeptCopies kept(calls.size());
   for (std::uint32_t i = 0; i < calls.size(); ++i) {
     if (calls[i].ts <= 0) {
-      dropped[i] = true;
+      dropped[i] = 1;
       continue;
     }
     if (calls[i].messageKey == 0) continue;
@@ -146,7 +157,7 @@ std::vector<std::uint32_t> countedCalls(const std::vector<UsageCall>& calls) {
     const UsageCall& other = calls[held];
     const bool replaces = calls[i].usage.output > other.usage.output ||
                           (calls[i].usage.output == other.usage.output && calls[i].ts >= other.ts);
-    dropped[replaces ? held : i] = true;
+    dropped[replaces ? held : i] = 1;
     if (replaces) held = i;
   }
   std::vector<std::pair<std::int64_t, std::uint32_t>> byTime;
@@ -161,8 +172,27 @@ std::vector<std::uint32_t> countedCalls(const std::vector<UsageCall>& calls) {
   return order;
 }
 
-UsageWindows usageWindows(const UsageLog& log, std::int64_t now) {
-  const std::vector<std::uint32_t> order = countedCalls(log.calls);
+UsageWindows usageWindows(const UsageLog& log, std::int64_t now) { return usageWindows(log, countedCalls(log.calls), now); }
+
+UsageTail usageTail(const UsageLog& log, const std::vector<CallSource>& sources, const std::vector<std::uint32_t>& counted,
+                    const UsageWindows& windows, std::int64_t now) {
+  UsageTail tail;
+  const auto open = std::find_if(windows.windows.begin(), windows.windows.end(), [&](const UsageWindow& w) { return w.endMs > now - kWeekMs; });
+  tail.since = open != windows.windows.end() ? open->startMs : windows.windows.empty() ? 0 : windows.windows.back().endMs;
+  // Each transcript's calls from `since`, in time order, naming the log's models.
+  std::vector<std::vector<LoggedCall>> bySource(sources.size());
+  for (const std::uint32_t i : counted) {
+    const UsageCall& call = log.calls[i];
+    if (call.ts >= tail.since) bySource[call.source].push_back({call.ts, call.messageKey, call.model, call.usage});
+  }
+  for (std::size_t s = 0; s < sources.size(); ++s) {
+    if (bySource[s].empty()) continue;
+    tail.sources.push_back({sources[s].path, sources[s].sessionId, sources[s].project, log.models, encodeLoggedCalls(bySource[s])});
+  }
+  return tail;
+}
+
+UsageWindows usageWindows(const UsageLog& log, const std::vector<std::uint32_t>& order, std::int64_t now) {
   const auto at = [&](std::size_t k) -> const UsageCall& { return log.calls[order[k]]; };
   UsageWindows out;
   for (std::size_t first = 0; first < order.size();) {

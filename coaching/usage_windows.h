@@ -23,6 +23,7 @@ inline constexpr std::int64_t kWeekMs = 7 * 24 * 3'600'000LL;
 // Where a transcript's calls come from: the session they count for (a subagent's transcript:
 // the session it belongs to), its project, and the summary's models and call log.
 struct CallSource {
+  std::string path;  // the transcript's
   std::string sessionId;
   std::string project;
   std::vector<std::string> callModels;
@@ -40,6 +41,7 @@ struct UsageCall {
   std::uint64_t messageKey = 0;   // messageKey of its message id; 0: never merged with another
   std::uint32_t model = 0;        // index into UsageLog::models
   std::uint32_t session = 0;      // index into UsageLog::sessions
+  std::uint32_t source = 0;       // index into the sources the log was made from
   TokenUsage usage;
   double costUsd = 0;  // priced at its own model
 
@@ -53,9 +55,10 @@ struct UsageLog {
   std::vector<UsageCall> calls;
 };
 
-// The calls of the sources' logs, each priced at its own model's row in `models`; fails on a
-// damaged log, naming its session.
-[[nodiscard]] Result<UsageLog> usageLog(const std::vector<CallSource>& sources, const ModelList& models);
+// The calls of the sources' logs at or after `since` (ms since the Unix epoch), each priced at
+// its own model's row in `models`; fails on a damaged log, naming its session.
+[[nodiscard]] Result<UsageLog> usageLog(const std::vector<CallSource>& sources, const ModelList& models,
+                                        std::int64_t since = 0);
 
 struct SessionTokens {
   std::string sessionId;
@@ -125,9 +128,28 @@ struct UsageWindows {
 // output stays, the later on ties. Sorted by time, ties in the order given.
 [[nodiscard]] std::vector<std::uint32_t> countedCalls(const std::vector<UsageCall>& calls);
 
-// The windows of the log's calls (in any order; counted as countedCalls counts them) at `now`
-// (ms since the Unix epoch). The current window is the last one while now is before its end.
-// Burn and week take the calls with now − span < ts ≤ now.
+// The windows of the log's calls `counted` (as countedCalls gives them) at `now` (ms since the
+// Unix epoch). The current window is the last one while now is before its end. Burn and week
+// take the calls with now − span < ts ≤ now.
+[[nodiscard]] UsageWindows usageWindows(const UsageLog& log, const std::vector<std::uint32_t>& counted, std::int64_t now);
+
+// The same, counting the log's calls first.
 [[nodiscard]] UsageWindows usageWindows(const UsageLog& log, std::int64_t now);
+
+// What the clock's figures read of a history from now on: its counted calls from `since`, the
+// start of the first window that ends after now − a week (the end of the last window when none
+// does), as one source per transcript. Windows cut from `since` are the history's own, since a
+// window starts with the first call at or after the one before ends; so usageLog(sources, ...,
+// since) gives the history's last windows, current window and week at now and at any later
+// time, while no call is added.
+struct UsageTail {
+  std::int64_t since = 0;
+  std::vector<CallSource> sources;
+
+  friend bool operator==(const UsageTail&, const UsageTail&) = default;
+};
+
+[[nodiscard]] UsageTail usageTail(const UsageLog& log, const std::vector<CallSource>& sources,
+                                  const std::vector<std::uint32_t>& counted, const UsageWindows& windows, std::int64_t now);
 
 }  // namespace tallywise

@@ -4,7 +4,6 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <optional>
 
 #include "turns.h"
 
@@ -66,24 +65,25 @@ class Writer {
   std::vector<std::uint8_t> bytes_;
 };
 
-std::optional<std::vector<std::uint8_t>> fromBase64(std::string_view text) {
+// Decodes base64 text into `bytes` (replacing what it held); false for any other text.
+bool fromBase64(std::string_view text, std::vector<std::uint8_t>& bytes) {
   static constexpr std::array<std::int8_t, 256> kValue = [] {
     std::array<std::int8_t, 256> value{};
     value.fill(-1);
     for (int i = 0; i < 64; ++i) value[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::int8_t>(i);
     return value;
   }();
-  if (text.size() % 4 != 0) return std::nullopt;
+  if (text.size() % 4 != 0) return false;
   std::size_t padding = 0;
   while (padding < 2 && padding < text.size() && text[text.size() - 1 - padding] == '=') ++padding;
-  std::vector<std::uint8_t> bytes;
+  bytes.clear();
   bytes.reserve(text.size() / 4 * 3);
   for (std::size_t i = 0; i < text.size(); i += 4) {
     std::uint32_t n = 0;
     for (std::size_t k = 0; k < 4; ++k) {
       const bool padded = i + k >= text.size() - padding;
       const std::int8_t v = padded ? 0 : kValue[static_cast<unsigned char>(text[i + k])];
-      if (v < 0) return std::nullopt;
+      if (v < 0) return false;
       n = n << 6 | static_cast<std::uint32_t>(v);
     }
     bytes.push_back(static_cast<std::uint8_t>(n >> 16));
@@ -91,7 +91,7 @@ std::optional<std::vector<std::uint8_t>> fromBase64(std::string_view text) {
     bytes.push_back(static_cast<std::uint8_t>(n));
   }
   bytes.resize(bytes.size() - padding);
-  return bytes;
+  return true;
 }
 
 class Reader {
@@ -153,22 +153,17 @@ std::uint64_t messageKey(std::string_view messageId) {
   return h == 0 ? 1 : h;
 }
 
-std::string encodeCallLog(const std::vector<TranscriptEvent>& events, const std::vector<std::size_t>& calls,
-                          const std::vector<std::string>& callModels) {
+std::string encodeLoggedCalls(const std::vector<LoggedCall>& calls) {
   Writer w;
   std::int64_t previous = 0;
-  for (std::size_t i = 0; i < events.size(); ++i) {
-    if (calls[i] == kNotCounted || events[i].ts == 0) continue;
-    const TranscriptEvent& counted = events[calls[i]];
-    const auto model = static_cast<std::uint32_t>(
-        std::find(callModels.begin(), callModels.end(), counted.model) - callModels.begin());
-    const Split split = splitOf(counted.usage);
-    const bool hasId = !events[i].messageId.empty();
-    w.varint(zigzag(events[i].ts - previous));
-    previous = events[i].ts;
-    w.varint(static_cast<std::uint64_t>(model) << kHeadBits | (hasId ? kHasId : 0) | split);
-    if (hasId) w.fixed(messageKey(events[i].messageId));
-    const TokenUsage& u = counted.usage;
+  for (const LoggedCall& call : calls) {
+    const Split split = splitOf(call.usage);
+    const bool hasId = call.messageKey != 0;
+    w.varint(zigzag(call.ts - previous));
+    previous = call.ts;
+    w.varint(static_cast<std::uint64_t>(call.model) << kHeadBits | (hasId ? kHasId : 0) | split);
+    if (hasId) w.fixed(call.messageKey);
+    const TokenUsage& u = call.usage;
     for (const double v : {u.input, u.output, u.cacheRead, u.cacheWrite}) w.count(v);
     if (split == kExplicit) {
       w.count(u.cacheWrite5m);
@@ -178,12 +173,23 @@ std::string encodeCallLog(const std::vector<TranscriptEvent>& events, const std:
   return w.base64();
 }
 
-Result<std::vector<LoggedCall>> decodeCallLog(std::string_view log, std::size_t modelCount) {
-  const Failure damaged{"a damaged call log"};
-  const std::optional<std::vector<std::uint8_t>> bytes = fromBase64(log);
-  if (!bytes) return damaged;
-  Reader r(*bytes);
-  std::vector<LoggedCall> calls;
+std::string encodeCallLog(const std::vector<TranscriptEvent>& events, const std::vector<std::size_t>& calls,
+                          const std::vector<std::string>& callModels) {
+  std::vector<LoggedCall> logged;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (calls[i] == kNotCounted || events[i].ts == 0) continue;
+    const TranscriptEvent& counted = events[calls[i]];
+    const auto model = static_cast<std::uint32_t>(
+        std::find(callModels.begin(), callModels.end(), counted.model) - callModels.begin());
+    logged.push_back({events[i].ts, events[i].messageId.empty() ? 0 : messageKey(events[i].messageId), model, counted.usage});
+  }
+  return encodeLoggedCalls(logged);
+}
+
+bool CallLogDecoder::decode(std::string_view log, std::size_t modelCount, std::vector<LoggedCall>& calls) {
+  constexpr bool damaged = false;
+  if (!fromBase64(log, bytes_)) return damaged;
+  Reader r(bytes_);
   std::int64_t previous = 0;
   while (!r.atEnd()) {
     LoggedCall call;
@@ -206,7 +212,7 @@ Result<std::vector<LoggedCall>> decodeCallLog(std::string_view log, std::size_t 
     }
     calls.push_back(call);
   }
-  return calls;
+  return true;
 }
 
 }  // namespace tallywise

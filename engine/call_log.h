@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "records.h"
-#include "result.h"
 
 namespace tallywise {
 
@@ -35,8 +34,18 @@ struct LoggedCall {
                                         const std::vector<std::size_t>& calls,
                                         const std::vector<std::string>& callModels);
 
-// The calls of a log, in order; fails on text encodeCallLog cannot have made with `modelCount`
-// models.
-[[nodiscard]] Result<std::vector<LoggedCall>> decodeCallLog(std::string_view log, std::size_t modelCount);
+// The log of `calls`, in their order (each `model` an index into the summary's models).
+[[nodiscard]] std::string encodeLoggedCalls(const std::vector<LoggedCall>& calls);
+
+// Reads call logs, keeping its buffer from one log to the next: a history holds thousands.
+class CallLogDecoder {
+ public:
+  // Appends the calls of `log` to `calls`, in order; false, with `calls` partly appended, for
+  // text encodeCallLog cannot have made with `modelCount` models.
+  [[nodiscard]] bool decode(std::string_view log, std::size_t modelCount, std::vector<LoggedCall>& calls);
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
 
 }  // namespace tallywise

@@ -113,11 +113,13 @@ std::int32_t tw_history_report(double now, const char* sessions, std::size_t ses
   return wasm::succeed(withOrderForSessions(report, order, summaries));
 }
 
-// The usage windows at now of the calls the sources' logs hold (a list of CallSource, a
-// summary's as callSource makes it), priced under the model list, with the UsageLimits read
-// against them: {"usage": {"windows","current","week"}, "windowLimit", "weekLimit"}.
+// The usage windows at now of the calls at or after `since` the sources' logs hold (a list of
+// CallSource, a summary's as callSource makes it), priced under the model list, with the
+// UsageLimits read against them and, when `withTail` is 1, the tail the clock reads from now
+// on: {"usage": {"windows","current","week"}, "windowLimit", "weekLimit", "tail": {"since",
+// "sources"}} (the tail's since 0 and no sources without it).
 TW_EXPORT("tw_usage_report")
-std::int32_t tw_usage_report(double now, const char* sources, std::size_t sourcesSize, const char* models,
+std::int32_t tw_usage_report(double now, double since, double withTail, const char* sources, std::size_t sourcesSize, const char* models,
                              std::size_t modelsSize, const char* limits, std::size_t limitsSize) {
   Result<std::vector<CallSource>> list = wasm::readInput(sources, sourcesSize, "call sources", readRecordList<CallSource>);
   if (!list.ok()) return wasm::fail(list.error());
@@ -128,10 +130,11 @@ std::int32_t tw_usage_report(double now, const char* sources, std::size_t source
   for (const std::optional<UsageLimit>& limit : {set.value().window, set.value().week}) {
     if (limit && !isValidLimit(*limit)) return wasm::fail("usage limits: an amount above 0 in \"tokens\" or \"usd\"");
   }
-  const Result<UsageLog> log = usageLog(list.value(), rows.value());
-  if (!log.ok()) return wasm::fail(log.error());
-  const std::int64_t at = wholeNumber<std::int64_t>(now);
-  return wasm::succeed(toJson(usageReport(usageWindows(log.value(), at), set.value(), at)));
+  const Result<UsageReport> report =
+      usageReport(list.value(), rows.value(), set.value(), wholeNumber<std::int64_t>(since), wholeNumber<std::int64_t>(now),
+                  withTail != 0);
+  if (!report.ok()) return wasm::fail(report.error());
+  return wasm::succeed(toJson(report.value()));
 }
 
 namespace {

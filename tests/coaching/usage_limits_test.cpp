@@ -1,8 +1,13 @@
 #include "usage_limits.h"
 
+#include "call_log.h"
+#include "model_catalog.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace tallywise {
 namespace {
@@ -35,17 +40,58 @@ TEST(UsageLimits, ReadsTheWindowAgainstItsLimitAndWhenTheBurnReachesIt) {
   }
 }
 
+// One transcript's source whose calls (at the given times, of 100 tokens each) use one model.
+CallSource source(std::string path, std::string session, const std::vector<std::int64_t>& times) {
+  std::vector<LoggedCall> calls;
+  for (const std::int64_t ts : times) calls.push_back({ts, messageKey(path + std::to_string(ts)), 0, {.input = 40, .output = 60}});
+  return {std::move(path), std::move(session), "p", {"claude-opus-4-6"}, encodeLoggedCalls(calls)};
+}
+
 TEST(UsageLimits, ReadsOnlyTheLimitsSetAndTheWindowOnlyWhileOneIsCurrent) {
-  UsageWindows usage;
-  usage.week = {.totalTokens = 950, .costUsd = 2};
-  const UsageReport none = usageReport(usage, {}, kNow);
-  EXPECT_FALSE(none.windowLimit.has_value());
-  EXPECT_FALSE(none.weekLimit.has_value());
-  const UsageReport set = usageReport(usage, {.window = UsageLimit{10, "usd"}, .week = UsageLimit{1'000, "tokens"}}, kNow);
-  EXPECT_FALSE(set.windowLimit.has_value()) << "no current window";
-  ASSERT_TRUE(set.weekLimit.has_value());
-  EXPECT_EQ(set.weekLimit->level, 90);
-  EXPECT_EQ(set.weekLimit->used, 950);
+  const std::vector<CallSource> sources = {source("a.jsonl", "a", {kNow - 30 * 60 * kMinute, kNow - 9 * 60 * kMinute})};
+  const ModelList models = builtInCatalog();
+  const Result<UsageReport> none = usageReport(sources, models, {}, 0, kNow);
+  ASSERT_TRUE(none.ok());
+  EXPECT_FALSE(none.value().windowLimit.has_value());
+  EXPECT_FALSE(none.value().weekLimit.has_value());
+  const Result<UsageReport> set = usageReport(sources, models, {.window = UsageLimit{10, "usd"}, .week = UsageLimit{250, "tokens"}}, 0, kNow);
+  EXPECT_FALSE(set.value().windowLimit.has_value()) << "no current window";
+  ASSERT_TRUE(set.value().weekLimit.has_value());
+  EXPECT_EQ(set.value().weekLimit->level, 75);
+  EXPECT_EQ(set.value().weekLimit->used, 200);
+}
+
+// The tail a report keeps gives, from its `since`, the windows, current window and week the
+// whole history gives, at the report's now and later ones.
+TEST(UsageLimits, KeepsATailThatReadsAsTheWholeHistoryDoes) {
+  constexpr std::int64_t kHour = 60 * kMinute;
+  const ModelList models = builtInCatalog();
+  // A chain of windows whose cut depends on where it starts (14:30 falls in the 10:00 window,
+  // 15:10 in the next), a resumed copy of calls in a second transcript, and calls far back.
+  std::vector<CallSource> sources = {
+      source("old.jsonl", "old", {kNow - 30 * 24 * kHour, kNow - 9 * 24 * kHour}),
+      source("a.jsonl", "a", {kNow - 7 * 24 * kHour - 4 * kHour, kNow - 7 * 24 * kHour + 30 * kMinute, kNow - 7 * 24 * kHour + 70 * kMinute,
+                              kNow - 3 * kHour, kNow - 20 * kMinute}),
+  };
+  sources.push_back(sources[1]);
+  sources[2].path = "resumed.jsonl";
+  sources[2].sessionId = "resumed";
+  const Result<UsageReport> whole = usageReport(sources, models, {}, 0, kNow);
+  ASSERT_TRUE(whole.ok());
+  const UsageTail& tail = whole.value().tail;
+  EXPECT_EQ(tail.since, whole.value().usage.windows[2].startMs) << "the first window ending in the last week";
+  for (const std::int64_t later : {std::int64_t{0}, kMinute, 2 * kHour, 3 * 24 * kHour}) {
+    const Result<UsageReport> full = usageReport(sources, models, {}, 0, kNow + later);
+    const Result<UsageReport> fromTail = usageReport(tail.sources, models, {}, tail.since, kNow + later);
+    ASSERT_TRUE(fromTail.ok());
+    std::vector<UsageWindow> windows;
+    for (const UsageWindow& w : full.value().usage.windows) {
+      if (w.startMs >= tail.since) windows.push_back(w);
+    }
+    EXPECT_EQ(fromTail.value().usage.windows, windows) << later;
+    EXPECT_EQ(fromTail.value().usage.current, full.value().usage.current) << later;
+    EXPECT_EQ(fromTail.value().usage.week, full.value().usage.week) << later;
+  }
 }
 
 TEST(UsageLimits, TakesAmountsAboveZeroInTokensOrDollars) {

@@ -35,23 +35,26 @@ TEST(CallLog, KeepsEachCountedCallExactly) {
       // No usable time: never logged.
       assistant(0, "m5", "claude-opus-4-6", {.output = 1}),
   };
-  const Result<std::vector<LoggedCall>> calls = decodeCallLog(encodeCallLog(events, callUsage(events), models), models.size());
-  ASSERT_TRUE(calls.ok()) << calls.error();
+  std::vector<LoggedCall> calls;
+  CallLogDecoder decoder;
+  ASSERT_TRUE(decoder.decode(encodeCallLog(events, callUsage(events), models), models.size(), calls));
   const std::vector<LoggedCall> expected = {
       {1'774'656'000'000, messageKey("m1"), 0, events[1].usage}, {1'774'655'000'000, 0, 1, events[2].usage},
       {1'774'656'100'000, messageKey("m3"), 0, events[3].usage}, {1'774'656'200'000, messageKey("m4"), 0, events[4].usage}};
-  EXPECT_EQ(calls.value(), expected);
+  EXPECT_EQ(calls, expected);
   EXPECT_EQ(encodeCallLog({}, {}, {}), "");
 }
 
 TEST(CallLog, RejectsTextItCannotHaveMade) {
   const std::vector<TranscriptEvent> events = {assistant(1'774'656'000'000, "m1", "claude-opus-4-6", {.output = 5})};
   const std::string log = encodeCallLog(events, callUsage(events), {"claude-opus-4-6"});
-  ASSERT_TRUE(decodeCallLog(log, 1).ok());
+  CallLogDecoder decoder;
+  std::vector<LoggedCall> calls;
+  ASSERT_TRUE(decoder.decode(log, 1, calls));
   for (const std::string& bad : {log.substr(0, log.size() - 4), log + "A", "!" + log.substr(1), std::string("AAAA")}) {
-    EXPECT_FALSE(decodeCallLog(bad, 1).ok()) << bad;
+    EXPECT_FALSE(decoder.decode(bad, 1, calls)) << bad;
   }
-  EXPECT_FALSE(decodeCallLog(log, 0).ok()) << "a model index past the summary's models";
+  EXPECT_FALSE(decoder.decode(log, 0, calls)) << "a model index past the summary's models";
 }
 
 }  // namespace

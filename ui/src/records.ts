@@ -336,10 +336,34 @@ export interface LimitReading {
   reachMs: number | null;
 }
 
+/** What the usage windows read of a transcript's summary. */
+export interface CallSource {
+  /** The transcript's, which a live session's newer log replaces. */
+  path: string;
+  /** The session its calls count for: a subagent's transcript's is the session it belongs to. */
+  sessionId: string;
+  project: string;
+  callModels: string[];
+  callLog: string;
+}
+
+/**
+ * What the clock's figures read of a history from now on: its calls from `since` (the start of
+ * the first window that ended less than a week before the report), one source per transcript.
+ * A report of these from `since` gives the history's windows from `since` on, its current
+ * window and its week, at any later time, until calls are added.
+ */
+export interface UsageTail {
+  since: number;
+  sources: CallSource[];
+}
+
 export interface UsageReport {
   usage: UsageWindows;
   /** Null without a window limit or a current window. */
   windowLimit: LimitReading | null;
   /** Null without a week limit. */
   weekLimit: LimitReading | null;
+  /** Without `withTail`, since 0 and no sources. */
+  tail: UsageTail;
 }

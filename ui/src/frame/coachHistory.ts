@@ -1,5 +1,6 @@
 import type { CoachConfig, Finding, HistoryReport, SessionScore, SessionSummary } from '../records';
-import { callSource, sessionsInOrder, type CallSource, type Coaching, type SessionInOrder } from '../wasm/coaching';
+import type { CallSource } from '../records';
+import { callSource, sessionsInOrder, type Coaching, type SessionInOrder } from '../wasm/coaching';
 
 // Set when the page is built, from CMake's project version (ui/vite.config.ts).
 declare const __TALLYWISE_VERSION__: string;

@@ -34,7 +34,7 @@ function fakeCoaching(): FrameCoaching {
     historyFigures: vi.fn(() => ({ hygiene: 87, weekTotals: emptyReport.weekTotals, weekChange: '', daily: emptyReport.daily })),
     gradeText: (score) => (score === null ? '—' : 'B'),
     warmUp: vi.fn(),
-    usageReport: vi.fn(() => ({ usage: { windows: [], current: null, week: { totalTokens: 0, costUsd: 0, byFamily: {} } }, windowLimit: null, weekLimit: null })),
+    usageReport: vi.fn(() => ({ usage: { windows: [], current: null, week: { totalTokens: 0, costUsd: 0, byFamily: {} } }, windowLimit: null, weekLimit: null, tail: { since: 0, sources: [] } })),
   };
 }
 

@@ -131,6 +131,8 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
   const live = createLiveModel(deps.live);
   const usage = createUsageModel({
     coaching: deps.coaching,
+    cache: deps.cache,
+    whenDrawn: deps.whenDrawn,
     sources: history.callSources,
     live: live.sessions,
     settings,

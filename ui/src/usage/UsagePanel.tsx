@@ -57,7 +57,7 @@ export function UsagePanel({ report, failure, settings, sessions, now, onOpenSes
     return (
       <section class="panel usage-panel" aria-labelledby="usage-title">
         <h2 id="usage-title">Usage window</h2>
-        <p class="muted">The usage windows cannot be shown: {failure ?? 'no history yet'}</p>
+        <p class="muted">{failure === null ? 'Reading your usage windows…' : `The usage windows cannot be shown: ${failure}`}</p>
       </section>
     );
   }

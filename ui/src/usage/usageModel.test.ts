@@ -1,41 +1,55 @@
 import { signal } from '@preact/signals';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { LiveSession, UsageLimits, UsageReport } from '../records';
+import type { CallSource, LiveSession, UsageLimits, UsageReport } from '../records';
 import { defaultSettings, type Settings } from '../settings/settings';
 import { summaryFixture } from '../testing/fakeHistory';
 import { memoryStorage } from '../testing/fakeSettingsStore';
-import { callSource, type CallSource } from '../wasm/coaching';
-import { createUsageModel, USAGE_ALERTS_KEY } from './usageModel';
+import { callSource } from '../wasm/coaching';
+import { createUsageModel, USAGE_ALERTS_KEY, USAGE_KEY, usageFingerprint } from './usageModel';
 
 const HOUR = 3_600_000;
 const START = Date.UTC(2026, 11, 18, 10);
+const SINCE = START - 24 * HOUR;
+const OLD_WINDOW = { startMs: SINCE - 48 * HOUR, totalTokens: 5 } as UsageReport['usage']['windows'][number];
 
-function reportAt(windowLevel: number | null, weekLevel: number | null, startMs = START): UsageReport {
-  const reading = (level: number) => ({ used: level * 10, limit: 1000, fraction: level / 100, level, reachMs: null });
+function reading(level: number) {
+  return { used: level * 10, limit: 1000, fraction: level / 100, level, reachMs: null };
+}
+
+/** A reading of the clock over the tail: the current window at `startMs` and the limits' levels. */
+function tickReport(windowLevel: number | null, weekLevel: number | null, startMs = START): UsageReport {
   return {
     usage: {
-      windows: [],
+      windows: [{ ...OLD_WINDOW, startMs }],
       current: { startMs, endMs: startMs + 5 * HOUR, totalTokens: 0, costUsd: 0, burnTokensPerMinute: 0, burnCostPerHour: 0, projectedTokens: 0, projectedCostUsd: 0, msLeft: 0 },
       week: { totalTokens: 0, costUsd: 0, byFamily: {} },
     },
     windowLimit: windowLevel === null ? null : reading(windowLevel),
     weekLimit: weekLevel === null ? null : reading(weekLevel),
+    tail: { since: 0, sources: [] },
   };
 }
 
 const LIMITS: UsageLimits = { window: { amount: 1000, unit: 'tokens' }, week: { amount: 1000, unit: 'tokens' } };
 
-function setup({ notifications = true } = {}) {
-  const reports: UsageReport[] = [];
-  const usageReport = vi.fn((_sources: readonly CallSource[]) => reports.shift() ?? reportAt(null, null));
+function setup({ notifications = true, stored = {} as Record<string, unknown> } = {}) {
+  const ticks: UsageReport[] = [];
+  // The whole history's cut keeps its sources as the tail; every later call reads the clock.
+  const usageReport = vi.fn((sources: readonly CallSource[], _models: unknown, _limits: unknown, _now: number, options?: { since?: number }) =>
+    options?.since === undefined
+      ? { ...tickReport(null, null), usage: { ...tickReport(null, null).usage, windows: [OLD_WINDOW] }, tail: { since: SINCE, sources: [...sources] } }
+      : (ticks.shift() ?? tickReport(null, null)),
+  );
   const settings = signal<Settings>({ ...defaultSettings([]), desktopNotifications: notifications, usageLimits: LIMITS });
-  const history = summaryFixture({ path: '/p/a.jsonl', callLog: 'old' });
-  const sources = signal<readonly CallSource[]>([callSource(history)]);
+  const sources = signal<readonly CallSource[]>([callSource(summaryFixture({ path: '/p/a.jsonl', callLog: 'old' }))]);
   const live = signal<readonly LiveSession[]>([]);
   const storage = memoryStorage();
+  const store = new Map<string, unknown>(Object.entries(stored));
   const notices: string[] = [];
   const model = createUsageModel({
     coaching: { usageReport },
+    cache: { get: async (key) => store.get(key), set: async (key, value) => void store.set(key, value) },
+    whenDrawn: (callback) => callback(),
     sources,
     live,
     settings,
@@ -45,16 +59,46 @@ function setup({ notifications = true } = {}) {
     },
     now: () => START + HOUR,
   });
-  return { model, reports, usageReport, settings, sources, live, storage, notices };
+  model.start();
+  return { model, ticks, usageReport, settings, sources, live, storage, store, notices };
 }
+
+/** Lets the store's read settle and the clock's reading follow. */
+const settle = () => vi.advanceTimersByTimeAsync(0);
+const wholeCuts = (usageReport: ReturnType<typeof setup>['usageReport']) =>
+  usageReport.mock.calls.filter(([, , , , options]) => options?.since === undefined).length;
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
 
 describe('usage model', () => {
+  it('cuts the history once and keeps it, then reads the clock over the tail with the windows before it', async () => {
+    const { model, usageReport, settings, store } = setup();
+    await settle();
+    expect(model.report.value?.usage.windows).toEqual([OLD_WINDOW, { ...OLD_WINDOW, startMs: START }]);
+    settings.value = { ...settings.value, usageLimits: { window: null, week: null } };
+    expect(model.report.value).not.toBeNull();
+    expect(wholeCuts(usageReport)).toBe(1);
+    expect(usageReport.mock.lastCall?.[4]).toEqual({ since: SINCE, withTail: false });
+    expect(store.get(USAGE_KEY)).toMatchObject({ windows: [OLD_WINDOW], tail: { since: SINCE } });
+  });
+
+  it('takes the cut a start before kept for the same history, and cuts again for another', async () => {
+    const sources = [callSource(summaryFixture({ path: '/p/a.jsonl', callLog: 'old' }))];
+    const cut = { fingerprint: usageFingerprint(sources, []), windows: [OLD_WINDOW], tail: { since: SINCE, sources } };
+    const warm = setup({ stored: { [USAGE_KEY]: cut } });
+    await settle();
+    expect(wholeCuts(warm.usageReport)).toBe(0);
+    expect(warm.model.report.value?.usage.windows[0]).toEqual(OLD_WINDOW);
+
+    warm.sources.value = [callSource(summaryFixture({ path: '/p/a.jsonl', callLog: 'old+new' }))];
+    await settle();
+    expect(wholeCuts(warm.usageReport)).toBe(1);
+  });
+
   it('reads a live session’s newer log in place of its transcript’s, and a new transcript’s too', async () => {
-    const { model, usageReport, live } = setup();
-    model.start();
+    const { usageReport, live } = setup();
+    await settle();
     live.value = [
       { path: '/p/a.jsonl', summary: summaryFixture({ path: '/p/a.jsonl', callLog: 'newer' }) } as LiveSession,
       { path: '/p/b.jsonl', summary: summaryFixture({ path: '/p/b.jsonl', sessionId: 'b', callLog: 'b' }) } as LiveSession,
@@ -67,13 +111,11 @@ describe('usage model', () => {
   });
 
   it('warns at 75, 90 and 100% once per window, and again in the next window', async () => {
-    const { model, reports, settings, notices } = setup();
-    reports.push(reportAt(75, null), reportAt(75, null), reportAt(90, null), reportAt(100, null), reportAt(75, null, START + 5 * HOUR));
-    model.start();
-    for (let i = 0; i < 4; i++) {
-      settings.value = { ...settings.value }; // a new reading, as the clock or a live session makes
-      await vi.advanceTimersByTimeAsync(0);
-    }
+    const { model, ticks, settings, notices } = setup();
+    ticks.push(tickReport(75, null), tickReport(75, null), tickReport(90, null), tickReport(100, null), tickReport(75, null, START + 5 * HOUR));
+    await settle();
+    for (let i = 0; i < 4; i++) settings.value = { ...settings.value }; // a new reading, as the clock or a live session makes
+    expect(model.report.value).not.toBeNull();
     expect(notices).toEqual([
       'window: 5-hour window 75% used',
       'window: 5-hour window 90% used',
@@ -82,18 +124,18 @@ describe('usage model', () => {
     ]);
   });
 
-  it('warns of the rolling week again once it has fallen below a level', () => {
-    const { model, reports, settings, notices } = setup();
-    reports.push(reportAt(null, 90), reportAt(null, 90), reportAt(null, 0), reportAt(null, 90));
-    model.start();
+  it('warns of the rolling week again once it has fallen below a level', async () => {
+    const { ticks, settings, notices } = setup();
+    ticks.push(tickReport(null, 90), tickReport(null, 90), tickReport(null, 0), tickReport(null, 90));
+    await settle();
     for (let i = 0; i < 3; i++) settings.value = { ...settings.value };
     expect(notices).toEqual(['week: Weekly usage 90% used', 'week: Weekly usage 90% used']);
   });
 
-  it('says nothing while notifications are off, yet keeps the level reached, so turning them on brings no burst', () => {
+  it('says nothing while notifications are off, yet keeps the level reached, so turning them on brings no burst', async () => {
     const quiet = setup({ notifications: false });
-    quiet.reports.push(reportAt(90, null));
-    quiet.model.start();
+    quiet.ticks.push(tickReport(90, null));
+    await settle();
     expect(quiet.notices).toEqual([]);
     expect(JSON.parse(quiet.storage.map.get(USAGE_ALERTS_KEY) ?? '')).toMatchObject({ windowStart: START, windowLevel: 90 });
   });

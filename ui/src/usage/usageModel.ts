@@ -1,16 +1,22 @@
-// The usage windows as the page follows them: cut from the history's call logs, with each live
-// session's newer log in place of its transcript's, at a clock that moves on every half
-// minute; and the desktop warnings at 75%, 90% and 100% of a limit, each once per window (or,
-// for the rolling week, once until the usage falls below it again).
+// The usage windows as the page follows them. The whole history is cut once per history (and
+// kept in the store, so a warm start does not cut it again): its windows before the tail, and
+// the tail (see UsageTail), with each live session's newer log in place of its transcript's,
+// is all a reading of the clock takes, every half minute. Then the desktop warnings at 75%,
+// 90% and 100% of a limit, each once per window (or, for the rolling week, once until the
+// usage falls below it again).
 import { computed, effect, signal, type ReadonlySignal } from '@preact/signals';
+import type { AnalysisCache } from '../history/analysisCache';
 import { formatTokens } from '../format/tokens';
 import { formatUsd } from '../format/usd';
 import { formatClock } from '../format/when';
-import type { LimitReading, LiveSession, UsageLimit, UsageReport } from '../records';
+import type { CallSource, LimitReading, LiveSession, ModelPrice, UsageLimit, UsageReport, UsageTail, UsageWindow } from '../records';
 import type { Settings } from '../settings/settings';
 import { parseJsonOrUndefined, readStored, type KeyValueStorage } from '../settings/storage';
-import { callSource, type CallSource, type Coaching } from '../wasm/coaching';
+import { callSource, type Coaching } from '../wasm/coaching';
 import { failureText } from '../frame/failureText';
+
+/** The analysis store's key of the history's cut (KeptUsage). */
+export const USAGE_KEY = 'usage';
 
 /** Under this local-storage key, the warnings said: {"windowStart","windowLevel","weekLevel"}. */
 export const USAGE_ALERTS_KEY = 'tallywise:usage-alerts';
@@ -23,6 +29,10 @@ const LIVE_STEP_MS = 2_000;
 
 export interface UsageDeps {
   coaching: Pick<Coaching, 'usageReport'>;
+  /** The analysis store, which keeps the history's cut for the next start. */
+  cache: Pick<AnalysisCache, 'get' | 'set'>;
+  /** Runs `callback` once the browser has drawn what the page has just changed. */
+  whenDrawn(callback: () => void): void;
   /** The call sources of every transcript behind the history. */
   sources: ReadonlySignal<readonly CallSource[]>;
   live: ReadonlySignal<readonly LiveSession[]>;
@@ -33,7 +43,7 @@ export interface UsageDeps {
 }
 
 export interface UsageModel {
-  /** The windows and the limits' readings, or null when they could not be made. */
+  /** The windows and the limits' readings, or null before the history's cut or when it failed. */
   readonly report: ReadonlySignal<UsageReport | null>;
   /** Why there is no report. */
   readonly failure: ReadonlySignal<string | null>;
@@ -69,9 +79,58 @@ function weekAlert(reading: LimitReading, unit: UsageLimit['unit']): [string, st
   return [title, `${limitAmount(reading.used, unit)} of ${limitAmount(reading.limit, unit)} in the last 7 days.`];
 }
 
+/** The history's cut, kept between readings of the clock and between starts. */
+interface KeptUsage {
+  /** Of the sources and the model rows it was made from. */
+  fingerprint: string;
+  /** The windows before the tail's `since`. */
+  windows: UsageWindow[];
+  tail: UsageTail;
+}
+
+const NO_LIMITS = { window: null, week: null };
+
+/**
+ * Tells one history's sources and model rows from another's: the paths with the length and
+ * end of each log (a log only grows, as its transcript does), and the rows.
+ */
+export function usageFingerprint(sources: readonly CallSource[], models: readonly ModelPrice[]): string {
+  let a = 0x811c9dc5;
+  let b = 0x01000193;
+  const mix = (text: string) => {
+    for (let i = 0; i < text.length; i++) {
+      const c = text.charCodeAt(i);
+      a = Math.imul(a ^ c, 0x01000193);
+      b = Math.imul(b ^ c, 0x5bd1e995) ^ (b >>> 15);
+    }
+  };
+  for (const source of sources) mix(`${source.path}\n${source.sessionId}\n${source.callLog.length}\n${source.callLog.slice(-24)}\n`);
+  mix(JSON.stringify(models));
+  return `${sources.length}:${(a >>> 0).toString(36)}:${(b >>> 0).toString(36)}`;
+}
+
+function readKept(value: unknown, fingerprint: string): KeptUsage | undefined {
+  if (typeof value !== 'object' || value === null) return undefined;
+  const kept = value as Partial<KeptUsage>;
+  const tail = kept.tail as Partial<UsageTail> | undefined;
+  const whole = Array.isArray(kept.windows) && typeof tail?.since === 'number' && Array.isArray(tail.sources);
+  return whole && kept.fingerprint === fingerprint ? (kept as KeptUsage) : undefined;
+}
+
+/** The tail's sources with each live session's log in place of its transcript's, and those of new transcripts. */
+function withLive(sources: readonly CallSource[], live: readonly LiveSession[]): CallSource[] {
+  const fresher = new Map(live.map((session) => [session.path, callSource(session.summary)]));
+  const merged = sources.map((source) => fresher.get(source.path) ?? source);
+  const known = new Set(sources.map((source) => source.path));
+  for (const [path, source] of fresher) if (!known.has(path)) merged.push(source);
+  return merged;
+}
+
 export function createUsageModel(deps: UsageDeps): UsageModel {
   const clock = signal(deps.now());
   const live = signal<readonly LiveSession[]>(deps.live.value);
+  const kept = signal<KeptUsage | null>(null);
+  const cutFailure = signal<string | null>(null);
 
   let liveTimer: ReturnType<typeof setTimeout> | undefined;
   const followLive = () => {
@@ -82,25 +141,50 @@ export function createUsageModel(deps: UsageDeps): UsageModel {
     }, LIVE_STEP_MS);
   };
 
-  const sources = computed(() => {
-    const fresher = new Map(live.value.map((session) => [session.path, callSource(session.summary)]));
-    const merged = deps.sources.value.map((source) => fresher.get(source.path) ?? source);
-    const known = new Set(deps.sources.value.map((source) => source.path));
-    for (const [path, source] of fresher) if (!known.has(path)) merged.push(source);
-    return merged;
-  });
+  // The store is read once, by the first cut: later ones find what this page wrote.
+  let stored: Promise<unknown> | undefined;
+  let cuts = 0;
+  async function cut(sources: readonly CallSource[], models: readonly ModelPrice[]): Promise<void> {
+    const fingerprint = usageFingerprint(sources, models);
+    if (kept.value?.fingerprint === fingerprint) return;
+    const cutNumber = ++cuts;
+    stored ??= deps.cache.get(USAGE_KEY).catch(() => undefined);
+    const held = readKept(await stored, fingerprint);
+    if (cutNumber !== cuts) return; // a newer history came meanwhile
+    if (held !== undefined) {
+      kept.value = held;
+      return;
+    }
+    try {
+      const { usage, tail } = deps.coaching.usageReport(sources, models, NO_LIMITS, deps.now());
+      const made = { fingerprint, windows: usage.windows.filter((w) => w.startMs < tail.since), tail };
+      kept.value = made;
+      cutFailure.value = null;
+      void deps.cache.set(USAGE_KEY, made).catch(() => undefined);
+    } catch (error) {
+      cutFailure.value = failureText(error);
+    }
+  }
 
-  const outcome = computed((): { made: UsageReport } | { failure: string } => {
+  const outcome = computed((): { made: UsageReport } | { failure: string } | null => {
+    const base = kept.value;
+    if (base === null) return null;
     const { models, usageLimits } = deps.settings.value;
     try {
-      return { made: deps.coaching.usageReport(sources.value, models, usageLimits, clock.value) };
+      const { since } = base.tail;
+      const made = deps.coaching.usageReport(withLive(base.tail.sources, live.value), models, usageLimits, clock.value, {
+        since,
+        withTail: false,
+      });
+      return { made: { ...made, usage: { ...made.usage, windows: [...base.windows, ...made.usage.windows] }, tail: base.tail } };
     } catch (error) {
       return { failure: failureText(error) };
     }
   });
-  const report = computed(() => ('made' in outcome.value ? outcome.value.made : null));
-  const failure = computed(() => ('failure' in outcome.value ? outcome.value.failure : null));
-
+  const report = computed(() => (outcome.value !== null && 'made' in outcome.value ? outcome.value.made : null));
+  const failure = computed(() =>
+    outcome.value !== null && 'failure' in outcome.value ? outcome.value.failure : cutFailure.value,
+  );
   function warn(made: UsageReport): void {
     const { usageLimits, desktopNotifications } = deps.settings.value;
     const said = readSaid(deps.storage);
@@ -136,6 +220,13 @@ export function createUsageModel(deps: UsageDeps): UsageModel {
       effect(() => {
         deps.live.value;
         followLive();
+      });
+      // A new history is cut once it is on screen: the cut of a long one takes a while.
+      effect(() => {
+        const sources = deps.sources.value;
+        const { models } = deps.settings.value;
+        if (sources.length === 0 && kept.peek() === null) return;
+        deps.whenDrawn(() => void cut(sources, models));
       });
       effect(() => {
         const made = report.value;

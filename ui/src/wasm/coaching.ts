@@ -12,6 +12,7 @@ import type {
   ModelPrice,
   SessionScore,
   SessionSummary,
+  CallSource,
   UsageLimits,
   UsageReport,
 } from '../records';
@@ -52,21 +53,17 @@ export interface Coaching {
   /** The sessions (scores[i] is sessions[i]'s) as an export file's text, CSV or JSON. */
   exportSessions(format: 'csv' | 'json', sessions: readonly SessionSummary[], scores: readonly SessionScore[]): string;
   /**
-   * The usage windows at now of every call the sources' logs hold (see callSource), each priced
-   * at its own model's row, with the limits read against them.
+   * The usage windows at now of every call at or after `since` the sources' logs hold (see
+   * callSource), each priced at its own model's row, with the limits read against them, and
+   * with `withTail` the tail the clock reads from now on (see UsageTail).
    */
-  usageReport(sources: readonly CallSource[], models: readonly ModelPrice[], limits: UsageLimits, now: number): UsageReport;
-}
-
-/** What the usage windows read of a transcript's summary. */
-export interface CallSource {
-  /** The transcript's, which a live session's newer log replaces. */
-  path: string;
-  /** The session its calls count for: a subagent's transcript's is the session it belongs to. */
-  sessionId: string;
-  project: string;
-  callModels: string[];
-  callLog: string;
+  usageReport(
+    sources: readonly CallSource[],
+    models: readonly ModelPrice[],
+    limits: UsageLimits,
+    now: number,
+    options?: { since?: number; withTail?: boolean },
+  ): UsageReport;
 }
 
 export function callSource(summary: SessionSummary): CallSource {
@@ -133,6 +130,7 @@ export function createCoaching(bridge: Bridge): Coaching {
       bridge.callText('tw_export_sessions', [format === 'csv' ? 1 : 0], [JSON.stringify(sessions), JSON.stringify(scores)]),
     wasteCostUsd: (wastedTokens, models) => bridge.callJson('tw_waste_cost_usd', [wastedTokens], [models]),
     liveReport: (session, now) => bridge.callJson('tw_live_report', [now], [session]),
-    usageReport: (sources, models, limits, now) => bridge.callJson('tw_usage_report', [now], [sources, models, limits]),
+    usageReport: (sources, models, limits, now, { since = 0, withTail = true } = {}) =>
+      bridge.callJson('tw_usage_report', [now, since, withTail ? 1 : 0], [sources, models, limits]),
   };
 }
