@@ -136,7 +136,7 @@ test('a reset with the model list unreachable and none stored restores the built
   // The reset asks for the published list first; the rescan starts once that has failed.
   await page.waitForFunction(() => JSON.parse(localStorage.getItem('tallywise:settings')).modelsCustomized === false);
   await scanEnded(page);
-  assert.deepEqual(await stored(page), { showCost: true, showSubagents: true, keepRemovedSessions: true, desktopNotifications: true, models: PUBLISHED.models, modelsCustomized: false });
+  assert.deepEqual(await stored(page), { showCost: true, showSubagents: true, keepRemovedSessions: true, desktopNotifications: true, models: PUBLISHED.models, modelsCustomized: false, usageLimits: { window: null, week: null } });
   assert.equal(await page.getByRole('spinbutton', { name: OPUS_INPUT }).inputValue(), '5');
   await page.close();
 });

@@ -4,6 +4,7 @@
 
 #include "fetch_command.h"
 #include "transcript_commands.h"
+#include "usage_command.h"
 #include "watch_command.h"
 
 namespace tallywise {
@@ -16,6 +17,7 @@ CommandTable hostCommands(UpdateSettings update, EmitEvent emit, ShowAlert showA
   table.add(watchCommand(emit));
   table.add(liveCommand(emit, std::move(showAlert)));
   table.add(fetchCommand());
+  table.add(usageReportCommand());
   for (Command& command : updateCommands(std::move(update), std::move(emit))) table.add(std::move(command));
   return table;
 }

@@ -131,6 +131,7 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
   const live = createLiveModel(deps.live);
   const usage = createUsageModel({
     coaching: deps.coaching,
+    cutHistory: deps.backend.usageReport,
     cache: deps.cache,
     whenDrawn: deps.whenDrawn,
     sources: history.callSources,

@@ -1,5 +1,5 @@
 import { invoke } from '../host';
-import type { CoachConfig, ModelPrice, SessionSummary, TranscriptInfo, Turn } from '../records';
+import type { CallSource, CoachConfig, ModelPrice, SessionSummary, TranscriptInfo, Turn, UsageReport } from '../records';
 
 /** A listing as list_transcripts_since answers it: `entries` is left out when `digest` was given. */
 export interface ListingSince {
@@ -34,6 +34,11 @@ export interface TranscriptBackend {
   transcriptTurns(path: string): Promise<Turn[]>;
   /** The projects folder the host reads, as the user knows it ("~/.claude/projects"). */
   projectsRoot(): Promise<string>;
+  /**
+   * The usage report, without limits, of the sources' calls under `models` at the host's clock,
+   * with its tail: the history's cut, made on the host's cores, off the page's thread.
+   */
+  usageReport(sources: readonly CallSource[], models: readonly ModelPrice[]): Promise<UsageReport>;
 }
 
 export function createTranscriptBackend(): TranscriptBackend {
@@ -44,5 +49,6 @@ export function createTranscriptBackend(): TranscriptBackend {
       invoke<(SessionSummary | string)[]>('summarize_transcripts', { entries, models, config }),
     transcriptTurns: (path) => invoke<Turn[]>('transcript_turns', { path }),
     projectsRoot: () => invoke<string>('projects_root'),
+    usageReport: (sources, models) => invoke<UsageReport>('usage_report', { sources, models }),
   };
 }

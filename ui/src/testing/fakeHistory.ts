@@ -114,6 +114,11 @@ export function fakeHistory(): FakeHistory {
     async projectsRoot() {
       return '~/.claude/projects';
     },
+    // No call anywhere: the stand-in engine logs none.
+    async usageReport() {
+      const week = { totalTokens: 0, costUsd: 0, byFamily: {} };
+      return { usage: { windows: [], current: null, week }, windowLimit: null, weekLimit: null, tail: { since: 0, sources: [] } };
+    },
   };
 }
 

@@ -34,11 +34,15 @@ const LIMITS: UsageLimits = { window: { amount: 1000, unit: 'tokens' }, week: { 
 
 function setup({ notifications = true, stored = {} as Record<string, unknown> } = {}) {
   const ticks: UsageReport[] = [];
-  // The whole history's cut keeps its sources as the tail; every later call reads the clock.
-  const usageReport = vi.fn((sources: readonly CallSource[], _models: unknown, _limits: unknown, _now: number, options?: { since?: number }) =>
-    options?.since === undefined
-      ? { ...tickReport(null, null), usage: { ...tickReport(null, null).usage, windows: [OLD_WINDOW] }, tail: { since: SINCE, sources: [...sources] } }
-      : (ticks.shift() ?? tickReport(null, null)),
+  // The host's cut keeps the sources as the tail; engine.wasm reads the clock over it.
+  const cutHistory = vi.fn(async (sources: readonly CallSource[]) => ({
+    ...tickReport(null, null),
+    usage: { ...tickReport(null, null).usage, windows: [OLD_WINDOW] },
+    tail: { since: SINCE, sources: [...sources] },
+  }));
+  const usageReport = vi.fn(
+    (_sources: readonly CallSource[], _models: unknown, _limits: unknown, _now: number, _options?: { since?: number; withTail?: boolean }) =>
+      ticks.shift() ?? tickReport(null, null),
   );
   const settings = signal<Settings>({ ...defaultSettings([]), desktopNotifications: notifications, usageLimits: LIMITS });
   const sources = signal<readonly CallSource[]>([callSource(summaryFixture({ path: '/p/a.jsonl', callLog: 'old' }))]);
@@ -48,6 +52,7 @@ function setup({ notifications = true, stored = {} as Record<string, unknown> } 
   const notices: string[] = [];
   const model = createUsageModel({
     coaching: { usageReport },
+    cutHistory,
     cache: { get: async (key) => store.get(key), set: async (key, value) => void store.set(key, value) },
     whenDrawn: (callback) => callback(),
     sources,
@@ -60,25 +65,23 @@ function setup({ notifications = true, stored = {} as Record<string, unknown> } 
     now: () => START + HOUR,
   });
   model.start();
-  return { model, ticks, usageReport, settings, sources, live, storage, store, notices };
+  return { model, ticks, usageReport, cutHistory, settings, sources, live, storage, store, notices };
 }
 
 /** Lets the store's read settle and the clock's reading follow. */
 const settle = () => vi.advanceTimersByTimeAsync(0);
-const wholeCuts = (usageReport: ReturnType<typeof setup>['usageReport']) =>
-  usageReport.mock.calls.filter(([, , , , options]) => options?.since === undefined).length;
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
 
 describe('usage model', () => {
   it('cuts the history once and keeps it, then reads the clock over the tail with the windows before it', async () => {
-    const { model, usageReport, settings, store } = setup();
+    const { model, usageReport, cutHistory, settings, store } = setup();
     await settle();
     expect(model.report.value?.usage.windows).toEqual([OLD_WINDOW, { ...OLD_WINDOW, startMs: START }]);
     settings.value = { ...settings.value, usageLimits: { window: null, week: null } };
     expect(model.report.value).not.toBeNull();
-    expect(wholeCuts(usageReport)).toBe(1);
+    expect(cutHistory).toHaveBeenCalledTimes(1);
     expect(usageReport.mock.lastCall?.[4]).toEqual({ since: SINCE, withTail: false });
     expect(store.get(USAGE_KEY)).toMatchObject({ windows: [OLD_WINDOW], tail: { since: SINCE } });
   });
@@ -88,12 +91,12 @@ describe('usage model', () => {
     const cut = { fingerprint: usageFingerprint(sources, []), windows: [OLD_WINDOW], tail: { since: SINCE, sources } };
     const warm = setup({ stored: { [USAGE_KEY]: cut } });
     await settle();
-    expect(wholeCuts(warm.usageReport)).toBe(0);
+    expect(warm.cutHistory).not.toHaveBeenCalled();
     expect(warm.model.report.value?.usage.windows[0]).toEqual(OLD_WINDOW);
 
     warm.sources.value = [callSource(summaryFixture({ path: '/p/a.jsonl', callLog: 'old+new' }))];
     await settle();
-    expect(wholeCuts(warm.usageReport)).toBe(1);
+    expect(warm.cutHistory).toHaveBeenCalledTimes(1);
   });
 
   it('reads a live session’s newer log in place of its transcript’s, and a new transcript’s too', async () => {

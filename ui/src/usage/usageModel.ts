@@ -1,5 +1,6 @@
-// The usage windows as the page follows them. The whole history is cut once per history (and
-// kept in the store, so a warm start does not cut it again): its windows before the tail, and
+// The usage windows as the page follows them. The whole history is cut once per history, by the
+// host (and kept in the store, so a warm start does not cut it again): its windows before the
+// tail, and
 // the tail (see UsageTail), with each live session's newer log in place of its transcript's,
 // is all a reading of the clock takes, every half minute. Then the desktop warnings at 75%,
 // 90% and 100% of a limit, each once per window (or, for the rolling week, once until the
@@ -29,6 +30,8 @@ const LIVE_STEP_MS = 2_000;
 
 export interface UsageDeps {
   coaching: Pick<Coaching, 'usageReport'>;
+  /** The host's cut of a whole history (TranscriptBackend.usageReport). */
+  cutHistory(sources: readonly CallSource[], models: readonly ModelPrice[]): Promise<UsageReport>;
   /** The analysis store, which keeps the history's cut for the next start. */
   cache: Pick<AnalysisCache, 'get' | 'set'>;
   /** Runs `callback` once the browser has drawn what the page has just changed. */
@@ -87,8 +90,6 @@ interface KeptUsage {
   windows: UsageWindow[];
   tail: UsageTail;
 }
-
-const NO_LIMITS = { window: null, week: null };
 
 /**
  * Tells one history's sources and model rows from another's: the paths with the length and
@@ -156,7 +157,8 @@ export function createUsageModel(deps: UsageDeps): UsageModel {
       return;
     }
     try {
-      const { usage, tail } = deps.coaching.usageReport(sources, models, NO_LIMITS, deps.now());
+      const { usage, tail } = await deps.cutHistory(sources, models);
+      if (cutNumber !== cuts) return;
       const made = { fingerprint, windows: usage.windows.filter((w) => w.startMs < tail.since), tail };
       kept.value = made;
       cutFailure.value = null;

@@ -1,0 +1,27 @@
+#include "usage_command.h"
+
+#include <chrono>
+#include <string>
+
+#include "coaching_json.h"
+#include "json.h"
+#include "record_json.h"
+#include "usage_limits.h"
+
+namespace tallywise {
+
+Command usageReportCommand() {
+  return jsonTextCommand("usage_report", {{"sources", ArgKind::list}, {"models", ArgKind::list}}, [](const Json& args) -> Result<std::string> {
+    Result<std::vector<CallSource>> sources = readRecordList<CallSource>(toJsonText(args["sources"]));
+    if (!sources.ok()) return Failure{"usage_report: argument \"sources\": " + sources.error()};
+    Result<ModelList> models = readRecordList<ModelPrice>(toJsonText(args["models"]));
+    if (!models.ok()) return Failure{"usage_report: argument \"models\": " + models.error()};
+    const std::int64_t now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    Result<UsageReport> report = usageReport(sources.value(), models.value(), {}, 0, now);
+    if (!report.ok()) return Failure{"usage_report: " + report.error()};
+    return toJson(report.value());
+  });
+}
+
+}  // namespace tallywise
