@@ -161,7 +161,7 @@ test('after start_watch, appends to a transcript reach the page as "transcript-c
   await page.close();
 });
 
-test('a command body over 1 MiB is refused with 413, one of unstated length with 411', async () => {
+test('a command body over its limit (1 MiB but for the usage cut) is refused with 413, one of unstated length with 411', async () => {
   const port = Number(new URL(pageUrl).port);
   const accepted = `{"padding":"${'x'.repeat((1 << 20) - '{"padding":""}'.length)}"}`;
   assert.equal(await exchange(port, commandHead('list_transcripts', [`Content-Length: ${accepted.length}`]), accepted), 200);
@@ -169,6 +169,9 @@ test('a command body over 1 MiB is refused with 413, one of unstated length with
   assert.equal(await exchange(port, commandHead('list_transcripts', [`Content-Length: ${refused.length}`]), refused), 413);
   assert.equal(await exchange(port, commandHead('list_transcripts', ['Transfer-Encoding: chunked'])), 411);
   assert.equal((await post('list_transcripts', {})).status, 200);
+  // The usage windows' cut takes every call log of a history: its limit is larger.
+  const sources = `{"sources":[],"models":[],"padding":"${'x'.repeat(2 << 20)}"}`;
+  assert.equal(await exchange(port, commandHead('usage_report', [`Content-Length: ${sources.length}`]), sources), 200);
 });
 
 test('300 keep-alive clients that leave do not use up a server limited to 128 open files', async () => {

@@ -1,5 +1,5 @@
 // The app's URI scheme in a real WebKit web view under Xvfb: the page's own fetch() of a command
-// gets its answer, and a body over the limit gets 413 without the command running.
+// gets its answer, and a body over its command's limit gets 413 without the command running.
 #include "page_scheme.h"
 
 #include <gtest/gtest.h>
@@ -21,16 +21,17 @@ bool runUntil(Done done) {
   return done();
 }
 
-// The status of the page's POST of a JSON body of `size` bytes to /ipc/length.
-std::optional<int> postFromThePage(WebKitWebView* view, std::size_t size) {
+// The status of the page's POST of a JSON body of `size` bytes to /ipc/<command>.
+std::optional<int> postFromThePage(WebKitWebView* view, std::size_t size, const char* command = "length") {
   std::optional<int> status;
   GVariantDict arguments;
   g_variant_dict_init(&arguments, nullptr);
   g_variant_dict_insert(&arguments, "size", "i", static_cast<gint32>(size));
+  g_variant_dict_insert(&arguments, "command", "s", command);
   webkit_web_view_call_async_javascript_function(
       view,
       "const body = `{\"pad\":\"${'x'.repeat(size - 10)}\"}`;"
-      "return (await fetch('/ipc/length', {method: 'POST', body})).status;",
+      "return (await fetch(`/ipc/${command}`, {method: 'POST', body})).status;",
       -1, g_variant_dict_end(&arguments), nullptr, nullptr, nullptr,
       +[](GObject* source, GAsyncResult* result, gpointer data) {
         JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
@@ -51,6 +52,13 @@ TEST(PageScheme, AnswersCommandsAndRefusesBodiesOverTheLimitUnread) {
     ++runs;
     return Json(args["pad"].get<std::string>().size());
   }));
+  // A command that takes more, as the usage windows' cut of a whole history does.
+  Command large = syncCommand("large", {{"pad", ArgKind::text}}, [&runs](const Json&) -> CommandResult {
+    ++runs;
+    return Json(nullptr);
+  });
+  large.maxBodyBytes = 4 * kMaxIpcBodyBytes;
+  commands.add(std::move(large));
   registerPageScheme(webkit_web_context_get_default(), commands);
   WebKitWebView* view = WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new()));
   bool loaded = false;
@@ -72,6 +80,9 @@ TEST(PageScheme, AnswersCommandsAndRefusesBodiesOverTheLimitUnread) {
     EXPECT_EQ(postFromThePage(view, c.size), c.status) << c.size;
     EXPECT_EQ(runs, c.runs) << c.size;
   }
+  EXPECT_EQ(postFromThePage(view, 2 * kMaxIpcBodyBytes, "large"), 200);
+  EXPECT_EQ(postFromThePage(view, 4 * kMaxIpcBodyBytes + 1, "large"), 413);
+  EXPECT_EQ(runs, 3);
   g_object_unref(view);
 }
 

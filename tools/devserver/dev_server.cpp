@@ -49,16 +49,16 @@ void respondIpc(SoupServerMessage* message, IpcReply reply) {
 // gets the reply rather than a reset, and the connection closes after it. One of unstated
 // length (chunked) could go on without end: the connection is taken from libsoup, answered 411
 // and closed at once.
-void refuseLargeBody(SoupServerMessage* message) {
+void refuseLargeBody(SoupServerMessage* message, std::size_t limit) {
   SoupMessageHeaders* headers = soup_server_message_get_request_headers(message);
   switch (soup_message_headers_get_encoding(headers)) {
     case SOUP_ENCODING_NONE:
       return;
     case SOUP_ENCODING_CONTENT_LENGTH:
-      if (static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers)) <= kMaxIpcBodyBytes) return;
+      if (static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers)) <= limit) return;
       soup_message_body_set_accumulate(soup_server_message_get_request_body(message), FALSE);
       soup_message_headers_replace(soup_server_message_get_response_headers(message), "Connection", "close");
-      return respondIpc(message, ipcBodyTooLarge());
+      return respondIpc(message, ipcBodyTooLarge(limit));
     default: {
       static constexpr char kLengthRequired[] =
           "HTTP/1.1 411 Length Required\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
@@ -225,10 +225,12 @@ Result<std::unique_ptr<DevServer>> DevServer::start(const CommandTable& commands
   // no handler proper answers 500.)
   soup_server_add_early_handler(
       impl->server, nullptr,
-      +[](SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer) {
-        if (ipcCommandName(path)) refuseLargeBody(message);
+      +[](SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer data) {
+        if (const std::optional<std::string_view> name = ipcCommandName(path)) {
+          refuseLargeBody(message, static_cast<Impl*>(data)->commands->maxBodyBytes(*name));
+        }
       },
-      nullptr, nullptr);
+      impl.get(), nullptr);
   limitConnections(impl->server);
 
   if (auto listening = listenOnLoopback(impl->server); !listening.ok()) return Failure{listening.error()};

@@ -16,7 +16,7 @@ class DevServer {
   // thread's GLib main loop. Serves
   //   GET  /, /<asset>               the embedded page (no token needed)
   //   POST /ipc/<command>            header X-Tallywise-Token; 200 JSON result, 400 JSON error text;
-  //                                  a body over kMaxIpcBodyBytes 413 and one of unstated length
+  //                                  a body over its command's limit 413 and one of unstated length
   //                                  411, both before it is read
   //   GET  /events?token=<token>     server-sent events: "event: <name>" and "data: <JSON>"
   // A command or event request without the right token answers 403 and does nothing. A client

@@ -81,4 +81,9 @@ bool CommandTable::writesJson(std::string_view name) const {
   return command != commands_.end() && command->second.writesJson;
 }
 
+std::size_t CommandTable::maxBodyBytes(std::string_view name) const {
+  const auto command = commands_.find(name);
+  return command != commands_.end() ? command->second.maxBodyBytes : kMaxIpcBodyBytes;
+}
+
 }  // namespace tallywise

@@ -2,6 +2,7 @@
 // checking and their result-or-error replies. Knows nothing of GTK, WebKit or HTTP.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
@@ -12,6 +13,12 @@
 #include "result.h"
 
 namespace tallywise {
+
+// The largest request body either transport takes for a command, unless the command says
+// otherwise. Arguments are paths, numbers and the model list: the largest, summarize_transcripts'
+// batch of at most 256 listing entries, comes to tens of kB. A larger body is refused before it
+// is held whole or parsed, so no client can make the host buffer and parse whatever it sends.
+inline constexpr std::size_t kMaxIpcBodyBytes = std::size_t{1} << 20;
 
 // A command's outcome: its JSON result, or the error text the page receives as the rejection.
 using CommandResult = Result<Json>;
@@ -43,6 +50,8 @@ struct Command {
   // The result is a JSON string whose text is the whole result, already written as JSON (see
   // jsonTextCommand): transports send that text as it stands.
   bool writesJson = false;
+  // The largest request body the transports take for it (see kMaxIpcBodyBytes).
+  std::size_t maxBodyBytes = kMaxIpcBodyBytes;
 };
 
 // A command that finishes before returning: its function's value is the reply. For commands
@@ -75,6 +84,10 @@ class CommandTable {
 
   // Whether the command `name` writes its result as JSON text (see Command). Main thread only.
   bool writesJson(std::string_view name) const;
+
+  // The largest request body the command `name` takes: kMaxIpcBodyBytes for an unknown name.
+  // Main thread only.
+  std::size_t maxBodyBytes(std::string_view name) const;
 
  private:
   std::map<std::string, Command, std::less<>> commands_;

@@ -22,9 +22,8 @@ std::optional<std::string_view> ipcCommandName(std::string_view path) {
   return path.substr(prefix.size());
 }
 
-IpcReply ipcBodyTooLarge() {
-  return {413, "application/json",
-          toJsonText(Json("the request body is larger than " + std::to_string(kMaxIpcBodyBytes) + " bytes"))};
+IpcReply ipcBodyTooLarge(std::size_t limit) {
+  return {413, "application/json", toJsonText(Json("the request body is larger than " + std::to_string(limit) + " bytes"))};
 }
 
 void invokeIpc(const CommandTable& commands, std::string_view name, std::string_view body,

@@ -26,14 +26,8 @@ struct IpcReply {
   std::string body;
 };
 
-// The largest request body either transport takes. Arguments are paths, numbers and the model
-// list: the largest, summarize_transcripts' batch of at most 256 listing entries, comes to tens
-// of kB. A larger body is refused with ipcBodyTooLarge() before it is held whole or parsed, so
-// no client can make the host buffer and parse whatever it sends.
-inline constexpr std::size_t kMaxIpcBodyBytes = std::size_t{1} << 20;
-
-// 413, with the JSON error text, for a body over kMaxIpcBodyBytes.
-IpcReply ipcBodyTooLarge();
+// 413, with the JSON error text, for a body over `limit` bytes.
+IpcReply ipcBodyTooLarge(std::size_t limit);
 
 // Runs the command `name` with the JSON arguments `body` and hands its reply, shaped as above,
 // to `done` exactly once. Main thread only; `done` is called on the main thread.

@@ -10,8 +10,11 @@
 
 namespace tallywise {
 
+// A history's call logs come to about 27 bytes a call: 60 MB for two million.
+constexpr std::size_t kMaxSourcesBytes = std::size_t{512} << 20;
+
 Command usageReportCommand() {
-  return jsonTextCommand("usage_report", {{"sources", ArgKind::list}, {"models", ArgKind::list}}, [](const Json& args) -> Result<std::string> {
+  Command command = jsonTextCommand("usage_report", {{"sources", ArgKind::list}, {"models", ArgKind::list}}, [](const Json& args) -> Result<std::string> {
     Result<std::vector<CallSource>> sources = readRecordList<CallSource>(toJsonText(args["sources"]));
     if (!sources.ok()) return Failure{"usage_report: argument \"sources\": " + sources.error()};
     Result<ModelList> models = readRecordList<ModelPrice>(toJsonText(args["models"]));
@@ -22,6 +25,8 @@ Command usageReportCommand() {
     if (!report.ok()) return Failure{"usage_report: " + report.error()};
     return toJson(report.value());
   });
+  command.maxBodyBytes = kMaxSourcesBytes;
+  return command;
 }
 
 }  // namespace tallywise

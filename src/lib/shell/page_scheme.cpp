@@ -49,11 +49,12 @@ void receiveCommand(WebKitURISchemeRequest* request, const CommandTable& command
   GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
   if (body == nullptr) return runCommand(request, commands, name, {});
   g_object_ref(request);
-  readAtMost(body, kMaxIpcBodyBytes, [request, &commands, name = std::string(name)](Result<BoundedRead> read) {
+  const std::size_t limit = commands.maxBodyBytes(name);
+  readAtMost(body, limit, [request, &commands, limit, name = std::string(name)](Result<BoundedRead> read) {
     if (!read.ok()) {
       refuse(request, 400, "could not read the request: " + read.error());
     } else if (read.value().tooLarge) {
-      IpcReply tooLarge = ipcBodyTooLarge();
+      IpcReply tooLarge = ipcBodyTooLarge(limit);
       finish(request, tooLarge.status, tooLarge.contentType.c_str(), bytesOwning(std::move(tooLarge.body)));
     } else {
       runCommand(request, commands, name, read.value().bytes);

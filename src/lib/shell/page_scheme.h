@@ -13,7 +13,7 @@ inline constexpr char kPageEntryUri[] = "tallywise://app/index.html";
 
 // Serves tallywise://app/: GET of an embedded asset's path, and POST /ipc/<command> through
 // `commands` (200 with the JSON result, 400 with the JSON error text; a body over
-// kMaxIpcBodyBytes 413, unparsed). Other hosts answer 403, unknown paths 404, other methods on
+// its command's limit (CommandTable::maxBodyBytes) 413, unparsed). Other hosts answer 403, unknown paths 404, other methods on
 // /ipc/ 405. Main thread only; `commands` must outlive
 // `context`.
 void registerPageScheme(WebKitWebContext* context, const CommandTable& commands);

@@ -97,6 +97,10 @@ describe('usage model', () => {
     warm.sources.value = [callSource(summaryFixture({ path: '/p/a.jsonl', callLog: 'old+new' }))];
     await settle();
     expect(warm.cutHistory).toHaveBeenCalledTimes(1);
+    // The same history again (another scan of it) is not cut again.
+    warm.sources.value = [callSource(summaryFixture({ path: '/p/a.jsonl', callLog: 'old+new' }))];
+    await settle();
+    expect(warm.cutHistory).toHaveBeenCalledTimes(1);
   });
 
   it('reads a live session’s newer log in place of its transcript’s, and a new transcript’s too', async () => {

@@ -93,21 +93,13 @@ interface KeptUsage {
 
 /**
  * Tells one history's sources and model rows from another's: the paths with the length and
- * end of each log (a log only grows, as its transcript does), and the rows.
+ * end of each log (a log only grows, as its transcript does), and the rows. The text itself,
+ * not a digest: joining it is the page's fastest way through thousands of sources.
  */
 export function usageFingerprint(sources: readonly CallSource[], models: readonly ModelPrice[]): string {
-  let a = 0x811c9dc5;
-  let b = 0x01000193;
-  const mix = (text: string) => {
-    for (let i = 0; i < text.length; i++) {
-      const c = text.charCodeAt(i);
-      a = Math.imul(a ^ c, 0x01000193);
-      b = Math.imul(b ^ c, 0x5bd1e995) ^ (b >>> 15);
-    }
-  };
-  for (const source of sources) mix(`${source.path}\n${source.sessionId}\n${source.callLog.length}\n${source.callLog.slice(-24)}\n`);
-  mix(JSON.stringify(models));
-  return `${sources.length}:${(a >>> 0).toString(36)}:${(b >>> 0).toString(36)}`;
+  const lines = sources.map((source) => `${source.path}\t${source.callLog.length}\t${source.callLog.slice(-16)}`);
+  lines.push(JSON.stringify(models));
+  return lines.join('\n');
 }
 
 function readKept(value: unknown, fingerprint: string): KeptUsage | undefined {
@@ -144,27 +136,30 @@ export function createUsageModel(deps: UsageDeps): UsageModel {
 
   // The store is read once, by the first cut: later ones find what this page wrote.
   let stored: Promise<unknown> | undefined;
-  let cuts = 0;
+  // The history last asked for, whose cut is kept or on its way: each history is cut once.
+  let wanted = '';
   async function cut(sources: readonly CallSource[], models: readonly ModelPrice[]): Promise<void> {
     const fingerprint = usageFingerprint(sources, models);
-    if (kept.value?.fingerprint === fingerprint) return;
-    const cutNumber = ++cuts;
+    if (fingerprint === wanted) return;
+    wanted = fingerprint;
     stored ??= deps.cache.get(USAGE_KEY).catch(() => undefined);
     const held = readKept(await stored, fingerprint);
-    if (cutNumber !== cuts) return; // a newer history came meanwhile
+    if (fingerprint !== wanted) return; // a newer history came meanwhile
     if (held !== undefined) {
       kept.value = held;
       return;
     }
     try {
       const { usage, tail } = await deps.cutHistory(sources, models);
-      if (cutNumber !== cuts) return;
+      if (fingerprint !== wanted) return;
       const made = { fingerprint, windows: usage.windows.filter((w) => w.startMs < tail.since), tail };
       kept.value = made;
       cutFailure.value = null;
       void deps.cache.set(USAGE_KEY, made).catch(() => undefined);
     } catch (error) {
+      if (fingerprint !== wanted) return;
       cutFailure.value = failureText(error);
+      wanted = ''; // the next history tries again
     }
   }
 
