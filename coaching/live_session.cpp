@@ -38,6 +38,7 @@ LiveSession withLastTurnOnly(const LiveSession& session) {
   shown.isSubagent = session.isSubagent;
   if (!session.turns.empty()) shown.turns.push_back(session.turns.back());
   shown.summary = session.summary;
+  shown.summary.callLog.clear();
   shown.lastActivityTs = session.lastActivityTs;
   return shown;
 }

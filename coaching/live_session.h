@@ -38,7 +38,8 @@ struct LiveSession {
                                       const ModelList& models, const CoachConfig& config, std::int64_t now);
 
 // The session as the live list carries it to the page: everything but the turns before the
-// last, which the Live Coach never reads.
+// last, which the Live Coach never reads, and the call log, which grows with the session and
+// would cross again with every line (the page asks for the logs when it wants them).
 [[nodiscard]] LiveSession withLastTurnOnly(const LiveSession& session);
 
 }  // namespace tallywise

@@ -2,6 +2,7 @@
 // replaced, what it publishes equals a fresh analysis of the file's complete lines.
 #include "live_tracker.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -102,14 +103,15 @@ class Published {
   std::vector<std::string> lists_;
 };
 
-// What a fresh analysis of the file's complete lines gives, as the tracker publishes it.
-std::string fresh(const fs::path& path, const ModelList& models) {
+// What a fresh analysis of the file's complete lines gives.
+LiveSession freshSession(const fs::path& path, const ModelList& models) {
   const std::string text = readAll(path);
   const std::string complete = text.substr(0, text.rfind('\n') + 1);
-  LiveSession session = liveSession(path.string(), text.size(), parseTranscript(complete), models, CoachConfig{}, kNow);
-  if (session.turns.size() > 1) session.turns.erase(session.turns.begin(), session.turns.end() - 1);
-  return toJson(session);
+  return liveSession(path.string(), text.size(), parseTranscript(complete), models, CoachConfig{}, kNow);
 }
+
+// The same, as the tracker publishes it.
+std::string fresh(const fs::path& path, const ModelList& models) { return toJson(withLastTurnOnly(freshSession(path, models))); }
 
 const LiveSession* find(const std::vector<LiveSession>& list, const fs::path& path) {
   for (const LiveSession& session : list) {
@@ -179,6 +181,11 @@ TEST_F(LiveTrackerTest, PublishesWhatAFreshAnalysisOfTheFileGivesWhateverWayItWa
     const LiveSession* session = find(list, step.path);
     ASSERT_NE(session, nullptr) << step.what;
     EXPECT_EQ(toJson(*session), fresh(step.path, builtInCatalog())) << step.what;
+    // The call log the list leaves out is the tracker's to ask for.
+    const std::vector<CallSource> sources = tracker.callSources();
+    const auto source = std::find_if(sources.begin(), sources.end(), [&](const CallSource& s) { return s.path == step.path.string(); });
+    ASSERT_NE(source, sources.end()) << step.what;
+    EXPECT_EQ(*source, callSource(freshSession(step.path, builtInCatalog()).summary)) << step.what;
   }
   const std::vector<LiveSession> list = published.after(published.count() - 1);
   ASSERT_EQ(list.size(), 2u);

@@ -9,6 +9,7 @@
 #include "dispatch.h"
 #include "live_tracker.h"
 #include "projects_root.h"
+#include "coaching_json.h"
 #include "record_json.h"
 #include "transcript_watch.h"
 #include "worker.h"
@@ -30,7 +31,7 @@ struct Following {
 
 }  // namespace
 
-Command liveCommand(EmitEvent emit, ShowAlert showAlert) {
+std::vector<Command> liveCommands(EmitEvent emit, ShowAlert showAlert) {
   auto following = std::make_shared<Following>();
   auto pending = std::make_shared<PendingList>();
   auto run = [following, pending, emit = std::move(emit), showAlert = std::move(showAlert)](const Json& args, Reply reply) {
@@ -79,7 +80,12 @@ Command liveCommand(EmitEvent emit, ShowAlert showAlert) {
       });
     });
   };
-  return Command{"follow_live", {{"models", ArgKind::list}, {"notifications", ArgKind::flag}}, std::move(run)};
+  // On the main thread, where follow_live makes the tracker; its text is written as JSON already.
+  Command sources = syncCommand("live_call_sources", {}, [following](const Json&) -> CommandResult {
+    return Json(toJson(following->tracker != nullptr ? following->tracker->callSources() : std::vector<CallSource>{}));
+  });
+  sources.writesJson = true;
+  return {Command{"follow_live", {{"models", ArgKind::list}, {"notifications", ArgKind::flag}}, std::move(run)}, std::move(sources)};
 }
 
 }  // namespace tallywise

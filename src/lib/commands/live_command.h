@@ -1,8 +1,9 @@
-// `follow_live` as a command: the host's live tracker over the projects root, publishing the
+// `follow_live` and `live_call_sources` as commands: the host's live tracker over the projects root, publishing the
 // live sessions as host events and its alerts to the desktop.
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "command_table.h"
 #include "live_alerts.h"
@@ -21,6 +22,9 @@ using ShowAlert = std::function<void(const LiveAlert& alert)>;
 // the main thread; while one waits there to be sent, a newer one takes its place, so a burst of
 // changes never queues a burst of events. With no `showAlert` there are no alerts. The tracker
 // and the watch live as long as the command.
-Command liveCommand(EmitEvent emit, ShowAlert showAlert);
+//
+// live_call_sources: the call sources of the sessions of the last list published (in its order),
+// whose summaries in the list leave their call logs out; none before the tracker starts.
+std::vector<Command> liveCommands(EmitEvent emit, ShowAlert showAlert);
 
 }  // namespace tallywise

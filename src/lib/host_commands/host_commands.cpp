@@ -15,7 +15,7 @@ CommandTable hostCommands(UpdateSettings update, EmitEvent emit, ShowAlert showA
   for (Command& command : transcriptCommands(std::move(early))) table.add(std::move(command));
   table.add(versionCommand());
   table.add(watchCommand(emit));
-  table.add(liveCommand(emit, std::move(showAlert)));
+  for (Command& command : liveCommands(emit, std::move(showAlert))) table.add(std::move(command));
   table.add(fetchCommand());
   table.add(usageReportCommand());
   for (Command& command : updateCommands(std::move(update), std::move(emit))) table.add(std::move(command));

@@ -17,6 +17,7 @@
 #include "live_session.h"
 #include "open_transcript.h"
 #include "session_summary.h"
+#include "usage_windows.h"
 #include "utf8.h"
 
 namespace tallywise {
@@ -57,6 +58,10 @@ struct LiveTracker::Impl {
   std::mutex mutex;
   std::condition_variable wake;
   Inbox inbox;
+
+  // The call sources of the last list published, for any thread.
+  mutable std::mutex sourcesMutex;
+  std::vector<CallSource> published;
 
   // The thread's own.
   std::unordered_map<std::string, Tail> tails;  // by path as reported
@@ -154,9 +159,8 @@ struct LiveTracker::Impl {
     });
   }
 
-  // The sessions in the published order, as the Live Coach shows them: each with its last
-  // turn only.
-  std::vector<LiveSession> shownList() const {
+  // The live sessions in the published order.
+  std::vector<const LiveSession*> liveInOrder() const {
     std::vector<std::pair<std::uint64_t, const LiveSession*>> live;
     for (const auto& [path, tail] : tails) {
       if (tail.state) live.emplace_back(tail.order, &*tail.state);
@@ -166,15 +170,28 @@ struct LiveTracker::Impl {
       if (a.second->lastActivityTs != b.second->lastActivityTs) return a.second->lastActivityTs > b.second->lastActivityTs;
       return a.first < b.first;
     });
+    std::vector<const LiveSession*> ordered;
+    ordered.reserve(live.size());
+    for (const auto& entry : live) ordered.push_back(entry.second);
+    return ordered;
+  }
+
+  // The sessions in the published order, as the Live Coach shows them.
+  std::vector<LiveSession> shownList() const {
     std::vector<LiveSession> shown;
-    shown.reserve(live.size());
-    for (const auto& entry : live) shown.push_back(withLastTurnOnly(*entry.second));
+    for (const LiveSession* session : liveInOrder()) shown.push_back(withLastTurnOnly(*session));
     return shown;
   }
 
   void publish() {
     dropPastWindow(now());
     const std::vector<LiveSession> shown = shownList();
+    std::vector<CallSource> sources;
+    for (const LiveSession* session : liveInOrder()) sources.push_back(callSource(session->summary));
+    {
+      const std::lock_guard lock(sourcesMutex);
+      published = std::move(sources);
+    }
     listener.published(toJson(shown));
     checkAlertsOf(shown);
   }
@@ -192,6 +209,11 @@ LiveTracker::LiveTracker(std::string root, ModelList models, CoachConfig config,
                          MsClock now)
     : impl_(std::make_unique<Impl>(std::move(root), std::move(models), config, std::move(listener), std::move(now))) {
   impl_->thread = std::thread([impl = impl_.get()] { impl->run(); });
+}
+
+std::vector<CallSource> LiveTracker::callSources() const {
+  const std::lock_guard lock(impl_->sourcesMutex);
+  return impl_->published;
 }
 
 LiveTracker::~LiveTracker() {

@@ -10,6 +10,7 @@
 
 #include "live_alerts.h"
 #include "records.h"
+#include "usage_windows.h"
 
 namespace tallywise {
 
@@ -49,6 +50,9 @@ class LiveTracker {
   void setModels(ModelList models);
   // Turns the alerts on or off (on at the start). Any thread.
   void setAlerts(bool on);
+  // The call sources (callSource) of the sessions of the last list published, in its order:
+  // what the list leaves out of their summaries. Any thread.
+  std::vector<CallSource> callSources() const;
 
   struct Impl;
 

@@ -136,6 +136,7 @@ export function createFrameModel(deps: FrameDeps): FrameModel {
     whenDrawn: deps.whenDrawn,
     sources: history.callSources,
     live: live.sessions,
+    liveSources: deps.live.callSources,
     settings,
     storage: deps.storage,
     notify: deps.live.notifyUsage,

@@ -2,7 +2,7 @@
 // starts it and hands it the settings it follows by.
 
 import { invoke, listen } from '../host';
-import type { LiveSession, ModelPrice } from '../records';
+import type { CallSource, LiveSession, ModelPrice } from '../records';
 
 export interface LiveHost {
   /** Hands every live list the host publishes to `onList`; resolves once subscribed. */
@@ -15,6 +15,8 @@ export interface LiveHost {
   follow(models: readonly ModelPrice[], notifications: boolean): Promise<void>;
   /** Calls `callback` with the view a clicked desktop notification asks for. */
   onShowView(callback: (view: string) => void): Promise<void>;
+  /** The call sources of the sessions of the host's last list, which the list leaves out. */
+  callSources(): Promise<CallSource[]>;
   /** Shows a usage-limit warning on the desktop, replacing the last one of its kind. */
   notifyUsage(kind: 'window' | 'week', title: string, body: string): Promise<void>;
 }
@@ -30,6 +32,7 @@ export function createLiveHost(): LiveHost {
     async onShowView(callback) {
       await listen<string>('show-view', callback);
     },
+    callSources: () => invoke<CallSource[]>('live_call_sources'),
     async notifyUsage(kind, title, body) {
       await invoke<null>('notify_usage', { kind, title, body });
     },

@@ -20,6 +20,9 @@ export function fakeLiveHost() {
     async onShowView(callback) {
       showView = callback;
     },
+    async callSources() {
+      return [];
+    },
     async notifyUsage(kind, title, body) {
       notices.push({ kind, title, body });
     },

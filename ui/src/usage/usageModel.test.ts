@@ -47,6 +47,7 @@ function setup({ notifications = true, stored = {} as Record<string, unknown> } 
   const settings = signal<Settings>({ ...defaultSettings([]), desktopNotifications: notifications, usageLimits: LIMITS });
   const sources = signal<readonly CallSource[]>([callSource(summaryFixture({ path: '/p/a.jsonl', callLog: 'old' }))]);
   const live = signal<readonly LiveSession[]>([]);
+  let liveSources: CallSource[] = [];
   const storage = memoryStorage();
   const store = new Map<string, unknown>(Object.entries(stored));
   const notices: string[] = [];
@@ -57,6 +58,7 @@ function setup({ notifications = true, stored = {} as Record<string, unknown> } 
     whenDrawn: (callback) => callback(),
     sources,
     live,
+    liveSources: async () => liveSources,
     settings,
     storage,
     notify: async (kind, title) => {
@@ -65,7 +67,11 @@ function setup({ notifications = true, stored = {} as Record<string, unknown> } 
     now: () => START + HOUR,
   });
   model.start();
-  return { model, ticks, usageReport, cutHistory, settings, sources, live, storage, store, notices };
+  const publish = (list: CallSource[]) => {
+    liveSources = list;
+    live.value = list.map((source) => ({ path: source.path }) as LiveSession);
+  };
+  return { model, ticks, usageReport, cutHistory, settings, sources, publish, storage, store, notices };
 }
 
 /** Lets the store's read settle and the clock's reading follow. */
@@ -104,12 +110,12 @@ describe('usage model', () => {
   });
 
   it('reads a live session’s newer log in place of its transcript’s, and a new transcript’s too', async () => {
-    const { usageReport, live } = setup();
+    const { usageReport, publish } = setup();
     await settle();
-    live.value = [
-      { path: '/p/a.jsonl', summary: summaryFixture({ path: '/p/a.jsonl', callLog: 'newer' }) } as LiveSession,
-      { path: '/p/b.jsonl', summary: summaryFixture({ path: '/p/b.jsonl', sessionId: 'b', callLog: 'b' }) } as LiveSession,
-    ];
+    publish([
+      callSource(summaryFixture({ path: '/p/a.jsonl', callLog: 'newer' })),
+      callSource(summaryFixture({ path: '/p/b.jsonl', sessionId: 'b', callLog: 'b' })),
+    ]);
     await vi.advanceTimersByTimeAsync(2_000);
     expect(usageReport.mock.lastCall?.[0].map((s) => [s.path, s.callLog])).toEqual([
       ['/p/a.jsonl', 'newer'],

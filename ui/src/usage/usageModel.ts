@@ -13,7 +13,7 @@ import { formatClock } from '../format/when';
 import type { CallSource, LimitReading, LiveSession, ModelPrice, UsageLimit, UsageReport, UsageTail, UsageWindow } from '../records';
 import type { Settings } from '../settings/settings';
 import { parseJsonOrUndefined, readStored, type KeyValueStorage } from '../settings/storage';
-import { callSource, type Coaching } from '../wasm/coaching';
+import type { Coaching } from '../wasm/coaching';
 import { failureText } from '../frame/failureText';
 
 /** The analysis store's key of the history's cut (KeptUsage). */
@@ -38,7 +38,10 @@ export interface UsageDeps {
   whenDrawn(callback: () => void): void;
   /** The call sources of every transcript behind the history. */
   sources: ReadonlySignal<readonly CallSource[]>;
+  /** The host's live list: a change means the live sessions' calls may have changed. */
   live: ReadonlySignal<readonly LiveSession[]>;
+  /** The call sources of the live sessions, which their list leaves out. */
+  liveSources(): Promise<CallSource[]>;
   settings: ReadonlySignal<Settings>;
   storage: KeyValueStorage;
   notify(kind: 'window' | 'week', title: string, body: string): Promise<void>;
@@ -111,8 +114,8 @@ function readKept(value: unknown, fingerprint: string): KeptUsage | undefined {
 }
 
 /** The tail's sources with each live session's log in place of its transcript's, and those of new transcripts. */
-function withLive(sources: readonly CallSource[], live: readonly LiveSession[]): CallSource[] {
-  const fresher = new Map(live.map((session) => [session.path, callSource(session.summary)]));
+function withLive(sources: readonly CallSource[], live: readonly CallSource[]): CallSource[] {
+  const fresher = new Map(live.map((source) => [source.path, source]));
   const merged = sources.map((source) => fresher.get(source.path) ?? source);
   const known = new Set(sources.map((source) => source.path));
   for (const [path, source] of fresher) if (!known.has(path)) merged.push(source);
@@ -121,7 +124,7 @@ function withLive(sources: readonly CallSource[], live: readonly LiveSession[]):
 
 export function createUsageModel(deps: UsageDeps): UsageModel {
   const clock = signal(deps.now());
-  const live = signal<readonly LiveSession[]>(deps.live.value);
+  const live = signal<readonly CallSource[]>([]);
   const kept = signal<KeptUsage | null>(null);
   const cutFailure = signal<string | null>(null);
 
@@ -129,8 +132,15 @@ export function createUsageModel(deps: UsageDeps): UsageModel {
   const followLive = () => {
     if (liveTimer !== undefined) return;
     liveTimer = setTimeout(() => {
-      liveTimer = undefined;
-      live.value = deps.live.value;
+      deps.liveSources().then(
+        (sources) => {
+          liveTimer = undefined;
+          live.value = sources;
+        },
+        () => {
+          liveTimer = undefined; // the next list asks again
+        },
+      );
     }, LIVE_STEP_MS);
   };
 
