@@ -144,7 +144,8 @@ describe('over a history', () => {
     assert.deepEqual(await page.evaluate(() => window.__panels), ['panel muted loading-panel', 'overview']);
     assert.deepEqual(reads.sort(), Object.values(paths).sort());
 
-    const expectedKeys = ['history', 'history:subagents', ...Object.values(paths).map((p) => `s:${p}`)].sort();
+    // Beside the summaries, the history's cut into usage windows.
+    const expectedKeys = ['history', 'history:subagents', 'usage', ...Object.values(paths).map((p) => `s:${p}`)].sort();
     const records = await storedOnce(page, (stored) => stored.size >= expectedKeys.length);
     assert.deepEqual([...records.keys()].sort(), expectedKeys);
     const history = records.get('history');
@@ -309,7 +310,8 @@ test('an empty history shows the empty-history panel on Overview and Sessions on
       assert.equal(await shown.locator('p.muted').textContent(), EMPTY_TEXT);
       assert.equal(await shown.locator('code').textContent(), '~/.claude/projects');
     } else if (label === 'Live Coach') {
-      assert.equal(await shown.locator('h2').textContent(), 'Waiting for a live session…');
+      await shown.getByText('No usage in the current window').waitFor();
+      await shown.getByRole('heading', { name: 'Waiting for a live session…' }).waitFor();
     } else {
       assert.equal(await shown.locator('h2').first().textContent(), label === 'Learn' ? LEARN_HEADING : 'Display');
     }

@@ -39,7 +39,7 @@ TEST(SummarizeSession, WithoutTurns) {
             R"("cacheHitRatio":1,"estCostUsd":0,"compactionCount":0,"coldGapCount":0,)"
             R"("coldGapRewriteTokens":0,"megaPasteCount":0,"megaPasteTotalChars":0,)"
             R"("turnsOverThreshold":0,"excessContextTokens":0,"firstTurnCacheWrite":0,)"
-            R"("skipped":2,"totalLines":5,"fileSize":1234,"mtimeMs":1700000000000,"parentSessionId":null})");
+            R"("skipped":2,"totalLines":5,"fileSize":1234,"mtimeMs":1700000000000,"parentSessionId":null,"callLog":""})");
 }
 
 TEST(SummarizeSession, CountsColdGapsAndMegaPastesAtTheirBounds) {

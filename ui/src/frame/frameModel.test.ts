@@ -236,8 +236,8 @@ describe('frame model', () => {
       whenDrawn: (callback) => drawn.push(callback),
     });
     model.start();
-    // The scan's outcome, then the steps that wait for it to be drawn.
-    await vi.waitFor(() => expect(drawn).toHaveLength(2));
+    // The scan's outcome, the usage windows' cut of it, then the steps that wait for it to be drawn.
+    await vi.waitFor(() => expect(drawn).toHaveLength(3));
     expect(answers).toHaveLength(0);
     drawn.forEach((callback) => callback());
     await vi.waitFor(() => expect(answers).toHaveLength(1));

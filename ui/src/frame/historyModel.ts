@@ -73,8 +73,8 @@ export interface HistoryModel {
   readonly removedPaths: ReadonlySignal<ReadonlySet<string>>;
   /** The last scan's failure text. */
   readonly loadError: ReadonlySignal<string | null>;
-  /** The call sources of every transcript behind the report, subagents' included. */
-  readonly callSources: ReadonlySignal<readonly CallSource[]>;
+  /** The call sources of every transcript behind the report, subagents' included; null before the first scan's end. */
+  readonly callSources: ReadonlySignal<readonly CallSource[] | null>;
   /**
    * Scans under `settings` (as they are when it starts); resolves when this scan has ended,
    * whatever its outcome. A scan `inPlace` leaves the view standing until its result replaces
@@ -95,7 +95,7 @@ export function createHistoryModel(deps: HistoryDeps): HistoryModel {
   const progress = signal<ScanCount | null>(null);
   const skipped = signal<SkippedFile[]>([]);
   const removedPaths = signal<ReadonlySet<string>>(new Set());
-  const callSources = signal<readonly CallSource[]>([]);
+  const callSources = signal<readonly CallSource[] | null>(null);
   // Scans may overlap (↻ during a scan, a settings change): only the latest started one decides
   // what is shown, and the loading panel stays until no scan that shows it is running.
   let scansRunning = 0;

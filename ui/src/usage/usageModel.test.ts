@@ -45,7 +45,7 @@ function setup({ notifications = true, stored = {} as Record<string, unknown> } 
       ticks.shift() ?? tickReport(null, null),
   );
   const settings = signal<Settings>({ ...defaultSettings([]), desktopNotifications: notifications, usageLimits: LIMITS });
-  const sources = signal<readonly CallSource[]>([callSource(summaryFixture({ path: '/p/a.jsonl', callLog: 'old' }))]);
+  const sources = signal<readonly CallSource[] | null>([callSource(summaryFixture({ path: '/p/a.jsonl', callLog: 'old' }))]);
   const live = signal<readonly LiveSession[]>([]);
   let liveSources: CallSource[] = [];
   const storage = memoryStorage();

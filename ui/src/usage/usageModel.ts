@@ -36,8 +36,8 @@ export interface UsageDeps {
   cache: Pick<AnalysisCache, 'get' | 'set'>;
   /** Runs `callback` once the browser has drawn what the page has just changed. */
   whenDrawn(callback: () => void): void;
-  /** The call sources of every transcript behind the history. */
-  sources: ReadonlySignal<readonly CallSource[]>;
+  /** The call sources of every transcript behind the history; null before there is one. */
+  sources: ReadonlySignal<readonly CallSource[] | null>;
   /** The host's live list: a change means the live sessions' calls may have changed. */
   live: ReadonlySignal<readonly LiveSession[]>;
   /** The call sources of the live sessions, which their list leaves out. */
@@ -232,7 +232,7 @@ export function createUsageModel(deps: UsageDeps): UsageModel {
       effect(() => {
         const sources = deps.sources.value;
         const { models } = deps.settings.value;
-        if (sources.length === 0 && kept.peek() === null) return;
+        if (sources === null) return;
         deps.whenDrawn(() => void cut(sources, models));
       });
       effect(() => {
