@@ -55,9 +55,11 @@ const scanEnded = (page) => page.getByText('Reading your Claude Code history…'
 const stored = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('tallywise:settings')));
 const opusRow = (models) => models.find((row) => row.name === 'Claude Opus 4.5');
 
-/** Leaves the field, which commits its edit, and waits for the rescan that follows. */
+/** Leaves the field, which commits its edit, and waits for it to be stored and for the rescan that follows. */
 async function commit(page, field) {
+  const before = await page.evaluate(() => localStorage.getItem('tallywise:settings'));
   await field.press('Tab');
+  await page.waitForFunction((text) => localStorage.getItem('tallywise:settings') !== text, before);
   await scanEnded(page);
 }
 
@@ -166,5 +168,22 @@ test('the manual update check says “Checking…” while it runs, then what it
   // The frame keeps the failed check too: the error panel shows above the view.
   await page.getByText('Update check failed: Could not fetch a valid release JSON from the remote', { exact: true }).first().waitFor();
   assert.equal(await page.getByText(/^Update check failed: /).count(), 2);
+  await page.close();
+});
+
+test('a usage limit is stored once it is an amount above 0, and an empty field is no limit', async () => {
+  const { page } = await openSettings();
+  const field = page.getByRole('spinbutton', { name: '5-hour window limit', exact: true });
+  await field.fill('-5');
+  await field.press('Tab');
+  await page.getByRole('alert').filter({ hasText: 'Enter an amount above 0, or leave the field empty for no limit.' }).waitFor();
+  assert.equal(await stored(page), null);
+  await field.fill('2000000');
+  await field.press('Tab');
+  await page.getByRole('combobox', { name: '5-hour window limit unit' }).selectOption('usd');
+  assert.deepEqual((await stored(page)).usageLimits, { window: { amount: 2000000, unit: 'usd' }, week: null });
+  await field.fill('');
+  await field.press('Tab');
+  assert.deepEqual((await stored(page)).usageLimits, { window: null, week: null });
   await page.close();
 });

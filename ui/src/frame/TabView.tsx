@@ -81,7 +81,7 @@ export function TabView({ model }: { model: FrameModel }) {
           onResetModels={() => void model.onResetModels()}
           onCheckUpdates={model.onCheckUpdates}
           projectsFolder={model.projectsFolder.value}
-          usageWindows={model.usage.report.value?.usage.windows ?? []}
+          largestWindow={model.usage.largestWindow}
         />
       );
   }

@@ -1,3 +1,4 @@
+import type { ReadonlySignal } from '@preact/signals';
 import type { UpdateStatus } from '../update/updateStatus';
 import type { ModelPrice, UsageWindow } from '../records';
 import type { RateField, Settings } from './settings';
@@ -26,8 +27,8 @@ export interface SettingsViewProps {
   onCheckUpdates(): Promise<UpdateStatus>;
   /** The projects folder the host reads, as the user knows it. */
   projectsFolder: string;
-  /** Every usage window so far, oldest first. */
-  usageWindows: readonly UsageWindow[];
+  /** The largest usage window so far (see UsageLimits). */
+  largestWindow: ReadonlySignal<UsageWindow | null>;
 }
 
 /**
@@ -44,7 +45,7 @@ export function SettingsView({
   onResetModels,
   onCheckUpdates,
   projectsFolder,
-  usageWindows,
+  largestWindow,
 }: SettingsViewProps) {
   return (
     <div class="settings">
@@ -71,7 +72,7 @@ export function SettingsView({
       </div>
       <UsageLimits
         limits={settings.usageLimits}
-        windows={usageWindows}
+        largestWindow={largestWindow}
         showCost={settings.showCost}
         now={Date.now()}
         onChange={(which, limit) => {

@@ -1,3 +1,5 @@
+import type { ReadonlySignal } from '@preact/signals';
+import type { ComponentChildren } from 'preact';
 import { useState } from 'preact/hooks';
 import { formatTokens } from '../format/tokens';
 import { formatUsd } from '../format/usd';
@@ -7,8 +9,11 @@ import { isUsageLimit } from './settingsStore';
 
 export interface UsageLimitsProps {
   limits: Limits;
-  /** Every window so far, for the largest as a reference; none before the first scan. */
-  windows: readonly UsageWindow[];
+  /**
+   * The largest window so far, as a reference. A signal, read by the sentence alone: the usage
+   * moves with the clock, and drawing the fields again would drop what is typed in them.
+   */
+  largestWindow: ReadonlySignal<UsageWindow | null>;
   showCost: boolean;
   now: number;
   /** A committed change of one limit (null: none). */
@@ -20,12 +25,16 @@ const FIELDS: ReadonlyArray<{ which: keyof Limits; label: string }> = [
   { which: 'week', label: 'Weekly limit' },
 ];
 
-/** The largest window so far, by tokens, as the sentence beside the field gives it. */
-export function largestWindowText(windows: readonly UsageWindow[], showCost: boolean, now: number): string | null {
-  const largest = windows.reduce<UsageWindow | null>((top, w) => (top === null || w.totalTokens > top.totalTokens ? w : top), null);
-  if (largest === null) return null;
-  const cost = showCost ? `, ${formatUsd(largest.costUsd)}` : '';
-  return `Your largest 5-hour window so far: ${formatTokens(largest.totalTokens)} tokens${cost}, on ${formatDayMonth(largest.startMs, now)}`;
+/** The sentence beside the window's field: "Your largest 5-hour window so far: 4.2M tokens, $38.10, on 12 Nov". */
+function WindowReference({ largest, showCost, now }: { largest: ReadonlySignal<UsageWindow | null>; showCost: boolean; now: number }) {
+  const window = largest.value;
+  if (window === null) return null;
+  const cost = showCost ? `, ${formatUsd(window.costUsd)}` : '';
+  return (
+    <p class="muted limit-note">
+      Your largest 5-hour window so far: {formatTokens(window.totalTokens)} tokens{cost}, on {formatDayMonth(window.startMs, now)}
+    </p>
+  );
 }
 
 /**
@@ -33,8 +42,7 @@ export function largestWindowText(windows: readonly UsageWindow[], showCost: boo
  * change and differ, so no figure is guessed. A field holding no amount above 0 is marked and
  * not saved.
  */
-export function UsageLimits({ limits, windows, showCost, now, onChange }: UsageLimitsProps) {
-  const reference = largestWindowText(windows, showCost, now);
+export function UsageLimits({ limits, largestWindow, showCost, now, onChange }: UsageLimitsProps) {
   return (
     <div class="panel usage-limits">
       <h2>Usage limits</h2>
@@ -47,7 +55,7 @@ export function UsageLimits({ limits, windows, showCost, now, onChange }: UsageL
           label={label}
           limit={limits[which]}
           onChange={(limit) => onChange(which, limit)}
-          note={which === 'window' ? reference : null}
+          note={which === 'window' ? <WindowReference largest={largestWindow} showCost={showCost} now={now} /> : null}
         />
       ))}
     </div>
@@ -63,7 +71,7 @@ function LimitField({
   label: string;
   limit: UsageLimit | null;
   onChange(limit: UsageLimit | null): void;
-  note: string | null;
+  note: ComponentChildren;
 }) {
   const [text, setText] = useState(limit === null ? '' : String(limit.amount));
   const [unit, setUnit] = useState<UsageLimit['unit']>(limit?.unit ?? 'tokens');
@@ -110,7 +118,7 @@ function LimitField({
           Enter an amount above 0, or leave the field empty for no limit.
         </span>
       )}
-      {note !== null && <p class="muted limit-note">{note}</p>}
+      {note}
     </div>
   );
 }

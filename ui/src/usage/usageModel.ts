@@ -53,6 +53,8 @@ export interface UsageModel {
   readonly report: ReadonlySignal<UsageReport | null>;
   /** Why there is no report. */
   readonly failure: ReadonlySignal<string | null>;
+  /** The window that used the most tokens so far, or null before the first. */
+  readonly largestWindow: ReadonlySignal<UsageWindow | null>;
   /** Starts the clock and the desktop warnings. */
   start(): void;
 }
@@ -192,6 +194,10 @@ export function createUsageModel(deps: UsageDeps): UsageModel {
   const failure = computed(() =>
     outcome.value !== null && 'failure' in outcome.value ? outcome.value.failure : cutFailure.value,
   );
+  const largestWindow = computed(() =>
+    (report.value?.usage.windows ?? []).reduce<UsageWindow | null>((top, w) => (top === null || w.totalTokens > top.totalTokens ? w : top), null),
+  );
+
   function warn(made: UsageReport): void {
     const { usageLimits, desktopNotifications } = deps.settings.value;
     const said = readSaid(deps.storage);
@@ -222,6 +228,7 @@ export function createUsageModel(deps: UsageDeps): UsageModel {
   return {
     report,
     failure,
+    largestWindow,
     start() {
       setInterval(() => (clock.value = deps.now()), CLOCK_STEP_MS);
       effect(() => {
