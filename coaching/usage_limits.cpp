@@ -9,7 +9,7 @@ namespace {
 bool inDollars(const UsageLimit& limit) { return limit.unit == "usd"; }
 
 LimitReading reading(double used, double limit) {
-  LimitReading r{.used = used, .limit = limit, .fraction = used / limit};
+  LimitReading r{.used = used, .limit = limit, .fraction = used / limit, .level = 0, .reachMs = std::nullopt};
   for (const std::int64_t level : {75, 90, 100}) {
     if (used * 100 >= limit * static_cast<double>(level)) r.level = level;
   }
