@@ -63,6 +63,18 @@ TEST(CommandTable, RunsWithCheckedArgumentsAndIgnoresExtraOnes) {
   EXPECT_EQ(result.value()["offset"].get<std::uint64_t>(), 18446744073709551615ULL);
 }
 
+TEST(CommandTable, HandsACommandThatReadsItsBodyTheTextUnparsed) {
+  Probe probe;
+  Command raw = syncCommand("raw", {}, [](const Json& body) -> CommandResult { return body; });
+  raw.readsBodyText = true;
+  probe.table.add(std::move(raw));
+  for (const std::string_view body : {R"({"sources":[],"models":[]})", "not JSON", ""}) {
+    const CommandResult result = probe.run("raw", body);
+    ASSERT_TRUE(result.ok()) << body;
+    EXPECT_EQ(result.value(), Json(std::string(body)));
+  }
+}
+
 TEST(CommandTable, RefusesUnknownNamesAndTreatsAnEmptyBodyAsNoArguments) {
   Probe probe;
   CommandResult unknown = probe.run("read_frm", "{}");

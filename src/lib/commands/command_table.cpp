@@ -68,6 +68,7 @@ void CommandTable::add(Command command) {
 void CommandTable::invoke(std::string_view name, std::string_view body, Reply reply) const {
   const auto command = commands_.find(name);
   if (command == commands_.end()) return reply(Failure{"unknown command \"" + std::string(name) + "\""});
+  if (command->second.readsBodyText) return command->second.run(Json(std::string(body)), std::move(reply));
   const Json args = body.empty() ? Json::object() : parseJsonText(body);
   if (!args.is_object()) return reply(Failure{std::string(name) + ": the arguments must be a JSON object"});
   for (const ArgSpec& wanted : command->second.args) {

@@ -52,6 +52,10 @@ struct Command {
   bool writesJson = false;
   // The largest request body the transports take for it (see kMaxIpcBodyBytes).
   std::size_t maxBodyBytes = kMaxIpcBodyBytes;
+  // `run` gets the request body as it came, as a JSON string, unparsed and unchecked (`args`
+  // stays empty): for a body too large to parse on the main thread, which the command reads
+  // with the engine's own reader on a worker.
+  bool readsBodyText = false;
 };
 
 // A command that finishes before returning: its function's value is the reply. For commands

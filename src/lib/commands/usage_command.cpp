@@ -5,10 +5,10 @@
 #endif
 
 #include <chrono>
+#include <concepts>
 #include <string>
 
 #include "coaching_json.h"
-#include "json.h"
 #include "record_json.h"
 #include "usage_limits.h"
 
@@ -18,14 +18,25 @@ namespace {
 // A history's call logs come to about 27 bytes a call: 60 MB for two million.
 constexpr std::size_t kMaxSourcesBytes = std::size_t{512} << 20;
 
-Result<std::string> cutHistory(const Json& args) {
-  Result<std::vector<CallSource>> sources = readRecordList<CallSource>(toJsonText(args["sources"]));
-  if (!sources.ok()) return Failure{"usage_report: argument \"sources\": " + sources.error()};
-  Result<ModelList> models = readRecordList<ModelPrice>(toJsonText(args["models"]));
-  if (!models.ok()) return Failure{"usage_report: argument \"models\": " + models.error()};
+// The request: {"sources": [CallSource...], "models": [ModelPrice...]}.
+struct CutRequest {
+  std::vector<CallSource> sources;
+  ModelList models;
+};
+
+template <class R, class Visit>
+  requires std::same_as<std::remove_const_t<R>, CutRequest>
+void visitMembers(R& r, Visit&& visit) {
+  visit("sources", r.sources);
+  visit("models", r.models);
+}
+
+Result<std::string> cutHistory(const std::string& body) {
+  Result<CutRequest> request = readRecord<CutRequest>(body);
+  if (!request.ok()) return Failure{"usage_report: " + request.error()};
   const std::int64_t now =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-  Result<UsageReport> report = usageReport(sources.value(), models.value(), {}, 0, now);
+  Result<UsageReport> report = usageReport(request.value().sources, request.value().models, {}, 0, now);
   if (!report.ok()) return Failure{"usage_report: " + report.error()};
   return toJson(report.value());
 }
@@ -33,8 +44,10 @@ Result<std::string> cutHistory(const Json& args) {
 }  // namespace
 
 Command usageReportCommand() {
-  Command command = jsonTextCommand("usage_report", {{"sources", ArgKind::list}, {"models", ArgKind::list}}, [](const Json& args) {
-    Result<std::string> cut = cutHistory(args);
+  // Read on the worker by the engine's reader: parsing tens of MB into the host's JSON values on
+  // the main thread took half a second, and writing them out again for that reader as long.
+  Command command = jsonTextCommand("usage_report", {}, [](const Json& body) {
+    Result<std::string> cut = cutHistory(body.get_ref<const std::string&>());
 #if defined(__GLIBC__)
     // The cut of a long history holds hundreds of MB for a moment, in a worker's arena, which
     // glibc would otherwise keep.
@@ -43,6 +56,7 @@ Command usageReportCommand() {
     return cut;
   });
   command.maxBodyBytes = kMaxSourcesBytes;
+  command.readsBodyText = true;
   return command;
 }
 
