@@ -1,8 +1,7 @@
-// The usage windows as the page follows them. The whole history is cut once per history, by the
-// host (and kept in the store, so a warm start does not cut it again): its windows before the
-// tail, and
-// the tail (see UsageTail), with each live session's newer log in place of its transcript's,
-// is all a reading of the clock takes, every half minute. Then the desktop warnings at 75%,
+// The usage windows as the page follows them. The host cuts each history once (the cut is kept
+// in the store, so a warm start does not cut it again); its windows before the tail and the
+// tail itself (see UsageTail), with each live session's newer log in place of its transcript's,
+// are all a reading of the clock takes, every half minute. Then the desktop warnings at 75%,
 // 90% and 100% of a limit, each once per window (or, for the rolling week, once until the
 // usage falls below it again).
 import { computed, effect, signal, type ReadonlySignal } from '@preact/signals';
