@@ -4,6 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { join, resolve } from 'node:path';
 import { DAY, devservers, launchChromium, makeHome, transcript, writeTranscript } from './harness.mjs';
 import { startUpdateServer } from './release.mjs';
@@ -186,4 +187,35 @@ test('a usage limit is stored once it is an amount above 0, and an empty field i
   await field.press('Tab');
   assert.deepEqual((await stored(page)).usageLimits, { window: null, week: null });
   await page.close();
+});
+
+test('a rate being typed stays as typed while the view is drawn again, here for the published list arriving', async () => {
+  // A model-list server that answers only when the test says so.
+  let answer;
+  const held = new Promise((resolve) => (answer = resolve));
+  const list = createServer(async (request, response) => {
+    await held;
+    response.writeHead(200, { 'Content-Type': 'application/json' });
+    response.end(JSON.stringify(PUBLISHED));
+  });
+  await new Promise((resolve) => list.listen(0, '127.0.0.1', resolve));
+  try {
+    const server = await servers.start(['--models-url', `http://127.0.0.1:${list.address().port}/models.json`]);
+    const page = await browser.context.newPage();
+    await page.goto(server.url);
+    await scanEnded(page);
+    await page.getByRole('button', { name: 'Settings', exact: true }).click();
+    const input = page.getByRole('spinbutton', { name: OPUS_INPUT });
+    await input.fill('7.5');
+    answer();
+    // Stored once fetched, then handed to the view.
+    await page.waitForFunction(() => localStorage.getItem('tallywise:models-published') !== null);
+    await page.waitForTimeout(300);
+    assert.equal(await input.inputValue(), '7.5');
+    await commit(page, input);
+    assert.equal(opusRow((await stored(page)).models).inputPerMTok, 7.5);
+    await page.close();
+  } finally {
+    list.close();
+  }
 });

@@ -73,18 +73,13 @@ export function ModelRates({ models, reference, onEditRate, onResetModels }: Mod
                 const changed = published === undefined || published !== row[column.field];
                 return (
                   <td key={column.field}>
-                    <input
-                      type="number"
+                    <RateInput
                       step={column.step}
-                      class={changed ? 'changed' : undefined}
+                      changed={changed}
                       title={changed ? `Changed from the published ${published ?? 'list, which has no such model'}` : undefined}
-                      aria-label={`${row.name} ${column.header}`}
-                      value={row[column.field] ?? ''}
-                      onChange={(event) => {
-                        // An emptied field (or one holding no number yet) is no figure at all.
-                        const text = event.currentTarget.value;
-                        onEditRate(index, column.field, text === '' ? null : Number(text));
-                      }}
+                      label={`${row.name} ${column.header}`}
+                      value={row[column.field]}
+                      onCommit={(value) => onEditRate(index, column.field, value)}
                     />
                   </td>
                 );
@@ -104,5 +99,46 @@ export function ModelRates({ models, reference, onEditRate, onResetModels }: Mod
         Reset to published defaults
       </button>
     </div>
+  );
+}
+
+/**
+ * One figure's field. What is typed is kept here until it is committed, so that the view drawn
+ * again meanwhile (a scan ending, the published list arriving) leaves it as typed.
+ */
+function RateInput({
+  step,
+  changed,
+  title,
+  label,
+  value,
+  onCommit,
+}: {
+  step: number;
+  changed: boolean;
+  title: string | undefined;
+  label: string;
+  value: number | null | undefined;
+  onCommit(value: number | null): void;
+}) {
+  const [draft, setDraft] = useState<string | null>(null);
+  return (
+    <input
+      type="number"
+      step={step}
+      class={changed ? 'changed' : undefined}
+      title={title}
+      aria-label={label}
+      value={draft ?? value ?? ''}
+      onInput={(event) => setDraft(event.currentTarget.value)}
+      onChange={(event) => {
+        setDraft(null);
+        // An emptied field (or one holding no number yet) is no figure at all.
+        const text = event.currentTarget.value;
+        onCommit(text === '' ? null : Number(text));
+      }}
+      // Left unchanged, the field shows the settings' figure again.
+      onBlur={() => setDraft(null)}
+    />
   );
 }

@@ -230,9 +230,10 @@ export function createUsageModel(deps: UsageDeps): UsageModel {
     largestWindow,
     start() {
       setInterval(() => (clock.value = deps.now()), CLOCK_STEP_MS);
+      // Without a live session there is no log to ask the host for.
       effect(() => {
-        deps.live.value;
-        followLive();
+        if (deps.live.value.length > 0) followLive();
+        else if (live.peek().length > 0) live.value = [];
       });
       // A new history is cut once it is on screen: the cut of a long one takes a while.
       effect(() => {
