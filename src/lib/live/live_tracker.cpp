@@ -109,7 +109,7 @@ struct LiveTracker::Impl {
       if (changed) {
         publish();
       } else if (nextAlertMs && now() >= *nextAlertMs) {
-        checkAlertsOf(shownList());
+        checkAlertsOf(shownList(liveInOrder()));
       }
     }
   }
@@ -177,17 +177,20 @@ struct LiveTracker::Impl {
   }
 
   // The sessions in the published order, as the Live Coach shows them.
-  std::vector<LiveSession> shownList() const {
+  std::vector<LiveSession> shownList(const std::vector<const LiveSession*>& live) const {
     std::vector<LiveSession> shown;
-    for (const LiveSession* session : liveInOrder()) shown.push_back(withLastTurnOnly(*session));
+    shown.reserve(live.size());
+    for (const LiveSession* session : live) shown.push_back(withLastTurnOnly(*session));
     return shown;
   }
 
   void publish() {
     dropPastWindow(now());
-    const std::vector<LiveSession> shown = shownList();
+    const std::vector<const LiveSession*> live = liveInOrder();
+    const std::vector<LiveSession> shown = shownList(live);
     std::vector<CallSource> sources;
-    for (const LiveSession* session : liveInOrder()) sources.push_back(callSource(session->summary));
+    sources.reserve(live.size());
+    for (const LiveSession* session : live) sources.push_back(callSource(session->summary));
     {
       const std::lock_guard lock(sourcesMutex);
       published = std::move(sources);

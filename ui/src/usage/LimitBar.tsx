@@ -1,10 +1,9 @@
 import type { LimitReading, UsageLimit } from '../records';
-import { limitAmount } from './usageModel';
+import { limitAmount, limitPercent, limitTone } from './usageText';
 
 /** Use against a limit as a bar, in --warn from 75% and --bad from 90%, with the figures beside it. */
 export function LimitBar({ reading, unit, name }: { reading: LimitReading; unit: UsageLimit['unit']; name: string }) {
-  const percent = Math.round(reading.fraction * 100);
-  const tone = reading.level >= 90 ? 'bad' : reading.level >= 75 ? 'warn' : 'good';
+  const percent = limitPercent(reading);
   return (
     <div class="limit">
       <div
@@ -16,7 +15,7 @@ export function LimitBar({ reading, unit, name }: { reading: LimitReading; unit:
         aria-valuenow={Math.min(percent, 100)}
         aria-valuetext={`${percent}%`}
       >
-        <div class={`limit-fill limit-${tone}`} style={{ width: `${Math.min(100, reading.fraction * 100)}%` }} />
+        <div class={`limit-fill limit-${limitTone(reading)}`} style={{ width: `${Math.min(100, reading.fraction * 100)}%` }} />
       </div>
       <span class="muted">
         {percent}% of your {name} ({limitAmount(reading.limit, unit)})

@@ -1,6 +1,5 @@
 import { useState } from 'preact/hooks';
 import { SessionLink } from '../components/SessionLink';
-import { formatDuration } from '../format/duration';
 import { formatTokens } from '../format/tokens';
 import { formatUsd } from '../format/usd';
 import { formatClock } from '../format/when';
@@ -9,6 +8,7 @@ import type { Settings } from '../settings/settings';
 import { LimitBar } from './LimitBar';
 import { PastWindows, windowStart } from './PastWindows';
 import { sessionFinder } from './usageSessions';
+import { amounts, resetsIn } from './usageText';
 import './Usage.css';
 
 export interface UsagePanelProps {
@@ -23,11 +23,6 @@ export interface UsagePanelProps {
 }
 
 const FAMILIES = ['opus', 'sonnet', 'haiku', 'other'];
-
-/** "1.2M tokens · $8.40", without the dollars when costs are hidden. */
-function amounts(tokens: number, costUsd: number, showCost: boolean): string {
-  return `${formatTokens(tokens)} tokens${showCost ? ` · ${formatUsd(costUsd)}` : ''}`;
-}
 
 function WeekFigures({ week, showCost }: { week: WeekUsage; showCost: boolean }) {
   const families = FAMILIES.filter((family) => week.byFamily[family] !== undefined);
@@ -82,9 +77,7 @@ export function UsagePanel({ report, failure, settings, sessions, now, onOpenSes
         <>
           <div class="usage-figures">
             <span class="big-figure">{amounts(current.totalTokens, current.costUsd, showCost)}</span>
-            <span class="muted">
-              resets in {formatDuration(Math.max(0, current.endMs - now))} ({formatClock(current.endMs)})
-            </span>
+            <span class="muted">{resetsIn(current.endMs, now)}</span>
           </div>
           {report.windowLimit !== null && usageLimits.window !== null && (
             <LimitBar reading={report.windowLimit} unit={usageLimits.window.unit} name="5-hour limit" />

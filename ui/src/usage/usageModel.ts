@@ -6,14 +6,13 @@
 // usage falls below it again).
 import { computed, effect, signal, type ReadonlySignal } from '@preact/signals';
 import type { AnalysisCache } from '../history/analysisCache';
-import { formatTokens } from '../format/tokens';
-import { formatUsd } from '../format/usd';
 import { formatClock } from '../format/when';
 import type { CallSource, LimitReading, LiveSession, ModelPrice, UsageLimit, UsageReport, UsageTail, UsageWindow } from '../records';
 import type { Settings } from '../settings/settings';
 import { parseJsonOrUndefined, readStored, type KeyValueStorage } from '../settings/storage';
 import type { Coaching } from '../wasm/coaching';
 import { failureText } from '../frame/failureText';
+import { limitAmount } from './usageText';
 
 /** The analysis store's key of the history's cut (KeptUsage). */
 export const USAGE_KEY = 'usage';
@@ -56,11 +55,6 @@ export interface UsageModel {
   readonly largestWindow: ReadonlySignal<UsageWindow | null>;
   /** Starts the clock and the desktop warnings. */
   start(): void;
-}
-
-/** An amount in a limit's unit: "1.2M tokens" or "$38.10". */
-export function limitAmount(amount: number, unit: UsageLimit['unit']): string {
-  return unit === 'usd' ? formatUsd(amount) : `${formatTokens(amount)} tokens`;
 }
 
 interface AlertsSaid {
@@ -127,6 +121,8 @@ export function createUsageModel(deps: UsageDeps): UsageModel {
   const clock = signal(deps.now());
   const live = signal<readonly CallSource[]>([]);
   const kept = signal<KeptUsage | null>(null);
+  // The rows alone, so that another setting's change (a limit) does not look at the history again.
+  const modelRows = computed(() => deps.settings.value.models);
   const cutFailure = signal<string | null>(null);
 
   let liveTimer: ReturnType<typeof setTimeout> | undefined;
@@ -238,7 +234,7 @@ export function createUsageModel(deps: UsageDeps): UsageModel {
       // A new history is cut once it is on screen: the cut of a long one takes a while.
       effect(() => {
         const sources = deps.sources.value;
-        const { models } = deps.settings.value;
+        const models = modelRows.value;
         if (sources === null) return;
         deps.whenDrawn(() => void cut(sources, models));
       });
