@@ -97,10 +97,11 @@ Result<UsageLog> usageLog(const std::vector<CallSource>& sources, const ModelLis
   std::vector<std::uint32_t> modelIndex;
   CallLogDecoder decoder;
   std::vector<LoggedCall> calls;
-  // About twenty bytes of log a call (base64 of varints): one allocation for the whole history.
+  // About 35 characters of log a call (base64 of some 26 bytes of varints): one allocation for
+  // the whole history, a little more than it takes.
   std::size_t logBytes = 0;
   for (const CallSource& source : sources) logBytes += source.callLog.size();
-  log.calls.reserve(logBytes / 20);
+  log.calls.reserve(logBytes / 32);
   for (std::uint32_t s = 0; s < sources.size(); ++s) {
     const CallSource& source = sources[s];
     calls.clear();
