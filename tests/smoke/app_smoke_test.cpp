@@ -125,9 +125,16 @@ std::optional<std::string> StderrLines::next(std::string_view prefix, std::chron
   }
 }
 
+// Ends the app and waits for WebKit's helper processes too: they share the app's stderr, so its
+// end of file means the last of them has gone, with the store's files closed.
 void stop(const App& app) {
   kill(app.pid, SIGTERM);
   waitpid(app.pid, nullptr, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  char buffer[4096];
+  for (pollfd wanted{app.stderrFd, POLLIN, 0}; std::chrono::steady_clock::now() < deadline;) {
+    if (poll(&wanted, 1, 100) > 0 && read(app.stderrFd, buffer, sizeof buffer) <= 0) break;
+  }
   close(app.stderrFd);
 }
 
