@@ -69,13 +69,26 @@ inline StringMasks stringMasks(const char* p) {
   return masks;
 }
 
-// Bytes that may follow a backslash in a JSON string: " \\ / b f n r t u.
-inline Bytes16 escapeLetters(Bytes16 v) {
-  return reinterpret_cast<Bytes16>(v == '"') | reinterpret_cast<Bytes16>(v == '\\') |
-         reinterpret_cast<Bytes16>(v == '/') | reinterpret_cast<Bytes16>(v == 'b') |
-         reinterpret_cast<Bytes16>(v == 'f') | reinterpret_cast<Bytes16>(v == 'n') |
-         reinterpret_cast<Bytes16>(v == 'r') | reinterpret_cast<Bytes16>(v == 't') |
-         reinterpret_cast<Bytes16>(v == 'u');
+// The bytes of a 64-byte block that may follow a backslash in a JSON string (" \\ / b f n r t u),
+// and of those the u bytes, which need four hex digits after them.
+struct EscapeLetters {
+  std::uint64_t letters = 0;
+  std::uint64_t units = 0;
+};
+
+inline EscapeLetters escapeLetters(const char* p) {
+  EscapeLetters found;
+  for (int i = 0; i < 4; ++i) {
+    const Bytes16 v = load16(p + 16 * i);
+    const Bytes16 u = reinterpret_cast<Bytes16>(v == 'u');
+    const Bytes16 letters = reinterpret_cast<Bytes16>(v == '"') | reinterpret_cast<Bytes16>(v == '\\') |
+                            reinterpret_cast<Bytes16>(v == '/') | reinterpret_cast<Bytes16>(v == 'b') |
+                            reinterpret_cast<Bytes16>(v == 'f') | reinterpret_cast<Bytes16>(v == 'n') |
+                            reinterpret_cast<Bytes16>(v == 'r') | reinterpret_cast<Bytes16>(v == 't') | u;
+    found.letters |= bits16(letters) << (16 * i);
+    found.units |= bits16(u) << (16 * i);
+  }
+  return found;
 }
 
 // Bytes that JavaScript's JSON.stringify does not write as they stand: those of stringStops, and

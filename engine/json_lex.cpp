@@ -55,27 +55,7 @@ constexpr std::size_t kShortNumber = 63;
 
 BlockEnd settleEscapedBlock(const scan::StringMasks& masks, const char* block, const char* limit,
                             std::uint64_t& carry, bool& escaped, unsigned& quote) {
-  // Every escape is checked at once from the masks; only \u escapes look at their four digits,
-  // which may run past the block up to `limit`.
-  const std::uint64_t escapes = escapedBytes(masks.backslashes, carry);
-  const std::uint64_t closing = masks.quotes & ~escapes;
-  // The bytes before the closing quote, or the whole block while the string goes on.
-  const std::uint64_t inside = closing == 0 ? ~std::uint64_t{0} : (closing & -closing) - 1;
-  if ((masks.controls & inside) != 0) return BlockEnd::invalid;
-  const std::uint64_t escapedInside = escapes & inside;
-  if (escapedInside != 0) {
-    escaped = true;
-    const std::uint64_t letters = scan::bits64(block, scan::escapeLetters);
-    if ((escapedInside & ~letters) != 0) return BlockEnd::invalid;
-    const auto isU = [](scan::Bytes16 v) { return reinterpret_cast<scan::Bytes16>(v == 'u'); };
-    for (std::uint64_t units = escapedInside & scan::bits64(block, isU); units != 0; units &= units - 1) {
-      const char* u = block + scan::lowestBit(units);
-      if (limit - u < 5 || !isHex(u[1]) || !isHex(u[2]) || !isHex(u[3]) || !isHex(u[4])) return BlockEnd::invalid;
-    }
-  }
-  if (closing == 0) return BlockEnd::open;
-  quote = scan::lowestBit(closing);
-  return BlockEnd::closed;
+  return settleEscapes(masks, block, limit, carry, escaped, quote, scan::escapeLetters);
 }
 
 void appendDecoded(std::string& out, const RawString& s) {

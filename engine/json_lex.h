@@ -61,19 +61,52 @@ inline std::uint64_t escapedBytes(std::uint64_t backslashes, std::uint64_t& carr
 // never used to accept a string).
 enum class BlockEnd { open, closed, invalid };
 
-// settleStringBlock for a block with an escape in it, or carried into it.
+// Settles a block with an escape in it, or carried into it, as settleStringBlock does. Every
+// escape is checked at once from the masks, the letters after backslashes from `letters`
+// (scan::EscapeLetters of the block, loaded as the caller's lanes load them); only \u escapes
+// look at their four digits, which may run past the block up to `limit`.
+template <class LoadLetters>
+[[gnu::always_inline]] inline BlockEnd settleEscapes(const scan::StringMasks& masks, const char* block,
+                                                     const char* limit, std::uint64_t& carry, bool& escaped,
+                                                     unsigned& quote, LoadLetters letters) {
+  const std::uint64_t escapes = escapedBytes(masks.backslashes, carry);
+  const std::uint64_t closing = masks.quotes & ~escapes;
+  // The bytes before the closing quote, or the whole block while the string goes on.
+  const std::uint64_t inside = closing == 0 ? ~std::uint64_t{0} : (closing & -closing) - 1;
+  if ((masks.controls & inside) != 0) return BlockEnd::invalid;
+  const std::uint64_t escapedInside = escapes & inside;
+  if (escapedInside != 0) {
+    escaped = true;
+    const scan::EscapeLetters found = letters(block);
+    if ((escapedInside & ~found.letters) != 0) return BlockEnd::invalid;
+    for (std::uint64_t units = escapedInside & found.units; units != 0; units &= units - 1) {
+      const char* u = block + scan::lowestBit(units);
+      if (limit - u < 5 || !isHex(u[1]) || !isHex(u[2]) || !isHex(u[3]) || !isHex(u[4])) return BlockEnd::invalid;
+    }
+  }
+  if (closing == 0) return BlockEnd::open;
+  quote = scan::lowestBit(closing);
+  return BlockEnd::closed;
+}
+
+// settleEscapes in 16-byte lanes, out of line: the block without escapes is the common one.
 BlockEnd settleEscapedBlock(const scan::StringMasks& masks, const char* block, const char* limit,
                             std::uint64_t& carry, bool& escaped, unsigned& quote);
+
+using EscapedBlockSettler = BlockEnd (*)(const scan::StringMasks& masks, const char* block, const char* limit,
+                                         std::uint64_t& carry, bool& escaped, unsigned& quote);
 
 // Settles the block at `block` from its masks, its escapes carried in `carry`: closed with the
 // closing quote's index in `quote`, open when the string goes on past the block, invalid for a
 // raw control character or a bad escape before the closing quote. Takes the masks ready made so
-// that a wider kernel can load them its own way. The block without escapes is settled inline;
-// the rarer one with escapes, out of line.
+// that a wider kernel can load them its own way, and settles a block with escapes through
+// `settleEscaped`, which a wider kernel gives in its own lanes. The block without escapes is
+// settled inline.
+template <EscapedBlockSettler settleEscaped = settleEscapedBlock>
 [[gnu::always_inline]] inline BlockEnd settleStringBlock(const scan::StringMasks& masks, const char* block,
                                                          const char* limit, std::uint64_t& carry, bool& escaped,
                                                          unsigned& quote) {
-  if (masks.backslashes != 0 || carry != 0) return settleEscapedBlock(masks, block, limit, carry, escaped, quote);
+  if (masks.backslashes != 0 || carry != 0) return settleEscaped(masks, block, limit, carry, escaped, quote);
   // No escape: the first quote closes the string.
   if (masks.quotes == 0) return masks.controls == 0 ? BlockEnd::open : BlockEnd::invalid;
   if ((masks.controls & ((masks.quotes & -masks.quotes) - 1)) != 0) return BlockEnd::invalid;
@@ -113,6 +146,15 @@ BlockRunScanner fastestBlockRunScanner();
 inline const char* scanString(const char* p, const char* end, RawString& out, BlockRunScanner blocks = nullptr) {
   out.begin = p;
   out.escaped = false;
+  // Member names, ids and times mostly close within 16 bytes with nothing to settle before the
+  // quote: one lane answers for them.
+  if (end - p >= 16) {
+    const std::uint64_t stops = scan::bits16(scan::stringStops(scan::load16(p)));
+    if (stops != 0 && p[scan::lowestBit(stops)] == '"') {
+      out.end = p + scan::lowestBit(stops);
+      return out.end + 1;
+    }
+  }
   std::uint64_t carry = 0;
   BlockRun run{p, BlockEnd::open, 0};
   if (end - p >= 64) {

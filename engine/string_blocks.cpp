@@ -1,6 +1,7 @@
 // The runs of whole blocks that long strings (tool results, code, file contents) spend their
 // time in, in 16-byte lanes everywhere and in 32-byte lanes where an x86-64 processor has AVX2.
-// Only the loading of a block's masks differs: settleStringBlock decides for both.
+// Only the loading of a block's masks differs: settleStringBlock and settleEscapes decide for
+// both.
 #include "string_blocks.h"
 
 #if TALLYWISE_AVX2_STRINGS
@@ -47,13 +48,39 @@ __attribute__((target("avx2"))) inline scan::StringMasks stringMasksAvx2(const c
   return masks;
 }
 
+// scan::EscapeLetters of 32 bytes, in their low half.
+__attribute__((target("avx2"))) inline scan::EscapeLetters escapeLetters32(const char* p) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i u = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('u'));
+  __m256i letters = u;
+  for (const char c : {'"', '\\', '/', 'b', 'f', 'n', 'r', 't'}) {
+    letters = _mm256_or_si256(letters, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c)));
+  }
+  return {static_cast<std::uint32_t>(_mm256_movemask_epi8(letters)), static_cast<std::uint32_t>(_mm256_movemask_epi8(u))};
+}
+
+// scan::EscapeLetters of a block from two 32-byte loads.
+struct EscapeLettersAvx2 {
+  __attribute__((target("avx2"))) scan::EscapeLetters operator()(const char* p) const {
+    const scan::EscapeLetters low = escapeLetters32(p);
+    const scan::EscapeLetters high = escapeLetters32(p + 32);
+    return {low.letters | high.letters << 32, low.units | high.units << 32};
+  }
+};
+
+__attribute__((target("avx2"))) BlockEnd settleEscapedBlockAvx2(const scan::StringMasks& masks, const char* block,
+                                                                const char* limit, std::uint64_t& carry,
+                                                                bool& escaped, unsigned& quote) {
+  return settleEscapes(masks, block, limit, carry, escaped, quote, EscapeLettersAvx2{});
+}
+
 }  // namespace
 
 __attribute__((target("avx2"))) BlockRun scanBlockRunAvx2(const char* p, const char* end, std::uint64_t& carry,
                                                           bool& escaped) {
   BlockRun run;
   for (; end - p >= 64; p += 64) {
-    run.verdict = settleStringBlock(stringMasksAvx2(p), p, end, carry, escaped, run.quote);
+    run.verdict = settleStringBlock<settleEscapedBlockAvx2>(stringMasksAvx2(p), p, end, carry, escaped, run.quote);
     if (run.verdict != BlockEnd::open) break;
   }
   run.block = p;

@@ -32,7 +32,7 @@ class Classifier {
   // returns where the line ends: its line feed, or the end of the text.
   const char* line(const char* start, const char* end) {
     ++into_.total;
-    LineMembers m;
+    LineMembers& m = members_;
     const char* after = reader_.read(start, end, m);
     if (after != nullptr) after = skipTrimmedInLine(after, end);
     if (after == nullptr || (after != end && *after != '\n')) {
@@ -114,6 +114,8 @@ class Classifier {
 
   ParsedTranscript& into_;
   LineReader reader_;
+  // Kept from line to line: the reader clears it, and clearing it once a line is enough.
+  LineMembers members_;
 };
 
 }  // namespace

@@ -33,6 +33,13 @@ const std::string kPrompt = R"({"type":"user","message":{"role":"user","content"
 const std::string kAnswer =
     R"({"type":"assistant","message":{"role":"assistant","model":"claude-sonnet-4-5","id":"m1","usage":{"input_tokens":10,"output_tokens":20,"cache_read_input_tokens":3000,"cache_creation_input_tokens":500}},"timestamp":"2025-06-01T12:00:05.000Z"})";
 
+// Lines of every length from 2 to 25 bytes, so that line feeds fall at every place in a word.
+std::string linesOfEveryLength() {
+  std::string text;
+  for (std::size_t spaces = 0; spaces < 24; ++spaces) text += std::string(spaces, ' ') + "{}\n";
+  return text;
+}
+
 // Transcripts that test the byte handling: the decoded text, not the raw bytes, is what the
 // engine sees, and how the file is cut into pieces must not show.
 const struct {
@@ -45,6 +52,7 @@ const struct {
     {"last line without a line feed", kPrompt + "\n" + kAnswer},
     {"invalid UTF-8 in a prompt", R"({"type":"user","message":{"role":"user","content":"bad )" "\xC3\x28\xFF\xE2\x82" R"( bytes"},"timestamp":"2025-06-01T12:00:00.000Z"})" "\n" + kAnswer + "\n"},
     {"a character cut at the end", kPrompt + "\n" + kAnswer + "\n\xE2\x82"},
+    {"lines of every length", linesOfEveryLength() + kAnswer},
     {"empty", ""},
 };
 
@@ -52,8 +60,8 @@ TEST(TranscriptPieces, JoinToReadFromsTextInCompleteLinesWhateverThePieceSize) {
   TempHome home;
   for (const auto& t : kTranscripts) {
     const fs::path file = home.write(fs::path("p") / (std::string(t.name) + ".jsonl"), t.bytes);
-    // 7 bytes is shorter than every line, so pieces must grow; 64 cuts between lines.
-    for (std::size_t pieceBytes : {std::size_t{7}, std::size_t{64}, kTranscriptPieceBytes}) {
+    // 7 bytes is shorter than most lines, so pieces must grow; 64 and 29 cut between lines.
+    for (std::size_t pieceBytes : {std::size_t{7}, std::size_t{29}, std::size_t{64}, kTranscriptPieceBytes}) {
       std::vector<std::string> pieces;
       const Result<OpenFile> opened = openRegularFile(file);
       ASSERT_TRUE(opened.ok()) << t.name << ": " << opened.error();

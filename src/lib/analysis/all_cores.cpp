@@ -1,10 +1,11 @@
 #include "all_cores.h"
 
-#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
+
+#include "usable_cores.h"
 
 namespace tallywise {
 namespace {
@@ -25,7 +26,7 @@ struct Group {
 class Pool {
  public:
   Pool() {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = usableCores();
     // Detached: the threads serve until the process ends, and the pool is never destroyed.
     for (unsigned i = 0; i < cores; ++i) std::thread([this] { serve(); }).detach();
   }

@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -12,6 +14,28 @@
 
 namespace tallywise {
 namespace {
+
+// The position of the last line feed in `bytes`, or npos: eight bytes a step, where
+// string_view's rfind steps back one byte at a time over the long tool result that often ends a
+// piece. A byte of the word is a line feed exactly where its exclusive or with line feeds is
+// zero; adding 0x7F to each byte's low bits sets its high bit unless the byte is zero.
+std::size_t lastLineFeed(std::string_view bytes) {
+  static_assert(std::endian::native == std::endian::little, "the word's last byte is its highest");
+  constexpr std::uint64_t kFeeds = 0x0A0A0A0A0A0A0A0AULL;
+  constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7FULL;
+  std::size_t n = bytes.size();
+  for (; n >= 8; n -= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + n - 8, sizeof word);
+    const std::uint64_t x = word ^ kFeeds;
+    const std::uint64_t feeds = ~(((x & kLow) + kLow) | x | kLow);
+    if (feeds != 0) return n - 8 + static_cast<std::size_t>(63 - std::countl_zero(feeds)) / 8;
+  }
+  while (n > 0) {
+    if (bytes[--n] == '\n') return n;
+  }
+  return std::string_view::npos;
+}
 
 void handOut(std::string_view bytes, const std::function<void(std::string_view)>& piece) {
   if (bytes.empty()) return;
@@ -63,7 +87,7 @@ Result<std::uint64_t> readPieces(int fd, std::uint64_t from, std::string& carrie
     filled += static_cast<std::size_t>(got);
     total += static_cast<std::uint64_t>(got);
     if (filled < capacity) continue;
-    const std::size_t lastFeed = std::string_view(buffer.get(), filled).rfind('\n');
+    const std::size_t lastFeed = lastLineFeed(std::string_view(buffer.get(), filled));
     if (lastFeed == std::string_view::npos || capacity < pieceBytes) {
       // One line longer than the buffer, or a file that grew past its size at the start.
       if (capacity >= kMaxLineBytes) return Failure{kLineTooLong};
@@ -85,7 +109,7 @@ Result<std::uint64_t> readPieces(int fd, std::uint64_t from, std::string& carrie
     carried.clear();
     return total;
   }
-  const std::size_t cut = rest.rfind('\n') + 1;  // 0 without a line feed
+  const std::size_t cut = lastLineFeed(rest) + 1;  // 0 without a line feed
   handOut(rest.substr(0, cut), piece);
   carried.assign(rest.substr(cut));
   return total;
