@@ -164,7 +164,9 @@ describe('over a history', () => {
     const page = await browser.context.newPage();
     let release;
     const held = new Promise((resolve) => (release = resolve));
+    let engineFetches = 0;
     await page.route('**/engine.wasm', async (route) => {
+      engineFetches += 1;
       await held;
       await route.continue();
     });
@@ -175,6 +177,7 @@ describe('over a history', () => {
     await page.getByRole('button', { name: 'Sessions', exact: true }).click();
     release();
     await scanEnded(page);
+    assert.equal(engineFetches, 1, 'the fetch the page starts in its head is the one its script compiles');
     assert.deepEqual(await page.locator('.nav .tab.active').allTextContents(), ['Sessions']);
     await page.getByPlaceholder('Filter by project or session id…').waitFor({ timeout: 5_000 });
     await page.close();

@@ -16,6 +16,13 @@ import { modelListUrl } from './settings/modelListUrl';
 import type { ViewKey } from './frame/tabs';
 import { hostUpdater, onCheckUpdatesRequested } from './update/hostUpdater';
 
+declare global {
+  interface Window {
+    /** The fetch of engine.wasm that the page's head starts. */
+    engineResponse?: Promise<Response>;
+  }
+}
+
 const root = document.getElementById('app');
 if (root === null) throw new Error('the page has no #app element');
 const page: HTMLElement = root;
@@ -31,7 +38,10 @@ const backend = createTranscriptBackend();
 // in. The engine is fetched and compiled while the frame draws the navigation bar over the
 // loading panel; after a failed load, the bar and its ↻ are all there is.
 function boot(): void {
-  const loading = loadEngine();
+  // The page's head started the first fetch; a retry fetches again.
+  const started = window.engineResponse;
+  window.engineResponse = undefined;
+  const loading = loadEngine('/engine.wasm', started);
   // The first scan's reads need no engine: the store and the host answer while it compiles.
   const headStart = startHistoryReads(backend, cache, window.localStorage);
   render(<EngineWaitApp view={chosenView} failure={null} onRetry={() => undefined} />, page);

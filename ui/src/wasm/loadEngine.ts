@@ -11,10 +11,10 @@ export interface EngineModule {
 
 /**
  * Loads the engine the page ships beside itself, compiled while its bytes arrive, so the page
- * can draw its frame meanwhile.
+ * can draw its frame meanwhile. `started` is a fetch of `url` already under way.
  */
-export async function loadEngine(url = '/engine.wasm'): Promise<EngineModule> {
-  const response = fetch(url).then((reply) => {
+export async function loadEngine(url = '/engine.wasm', started?: Promise<Response>): Promise<EngineModule> {
+  const response = (started ?? fetch(url)).then((reply) => {
     if (!reply.ok) throw new Error(`could not load ${url}: HTTP ${reply.status}`);
     return reply;
   });
