@@ -139,10 +139,9 @@ BlockRunScanner fastestBlockRunScanner();
 
 // p is just past the opening quote. Validates the string and fills out; returns the position
 // past the closing quote. Works on 64-byte blocks, escapes and all found from the block's bit
-// masks (escapedBytes), so texts dense with escapes (code, logs) cost what prose costs. Most
-// strings close in their first block, scanned here; a longer one goes on in `blocks` (the
-// fastest scanner unless given). The last few bytes go through a copy padded with a byte that
-// is nothing special.
+// masks (escapedBytes), so texts dense with escapes (code, logs) cost what prose costs. A
+// string that one 16-byte lane does not settle goes on in `blocks` (the fastest scanner unless
+// given). The last few bytes go through a copy padded with a byte that is nothing special.
 inline const char* scanString(const char* p, const char* end, RawString& out, BlockRunScanner blocks = nullptr) {
   out.begin = p;
   out.escaped = false;
@@ -157,10 +156,7 @@ inline const char* scanString(const char* p, const char* end, RawString& out, Bl
   }
   std::uint64_t carry = 0;
   BlockRun run{p, BlockEnd::open, 0};
-  if (end - p >= 64) {
-    run.verdict = scanStringBlock(p, end, carry, out.escaped, run.quote);
-    if (run.verdict == BlockEnd::open) run = (blocks != nullptr ? blocks : fastestBlockRunScanner())(p + 64, end, carry, out.escaped);
-  }
+  if (end - p >= 64) run = (blocks != nullptr ? blocks : fastestBlockRunScanner())(p, end, carry, out.escaped);
   if (run.verdict == BlockEnd::invalid) return nullptr;
   if (run.verdict == BlockEnd::closed) {
     out.end = run.block + run.quote;
