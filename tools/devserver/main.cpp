@@ -27,8 +27,8 @@
 
 #include "dev_server.h"
 #include "export_command.h"
-#include "usage_notice_command.h"
 #include "host_commands.h"
+#include "usage_notice_command.h"
 
 namespace {
 

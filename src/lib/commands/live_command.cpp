@@ -6,10 +6,10 @@
 #include <string>
 #include <utility>
 
+#include "coaching_json.h"
 #include "dispatch.h"
 #include "live_tracker.h"
 #include "projects_root.h"
-#include "coaching_json.h"
 #include "record_json.h"
 #include "transcript_watch.h"
 #include "worker.h"

@@ -1,5 +1,4 @@
-import type { CoachConfig, Finding, HistoryReport, SessionScore, SessionSummary } from '../records';
-import type { CallSource } from '../records';
+import type { CallSource, CoachConfig, Finding, HistoryReport, SessionScore, SessionSummary } from '../records';
 import { callSource, sessionsInOrder, type Coaching, type SessionInOrder } from '../wasm/coaching';
 
 // Set when the page is built, from CMake's project version (ui/vite.config.ts).

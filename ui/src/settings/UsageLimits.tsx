@@ -84,8 +84,9 @@ function LimitField({
       return;
     }
     const next = { amount: Number(amountText), unit: chosen };
-    setInvalid(!isUsageLimit(next));
-    if (isUsageLimit(next)) onChange(next);
+    const valid = isUsageLimit(next);
+    setInvalid(!valid);
+    if (valid) onChange(next);
   };
   return (
     <div class="limit-field">

@@ -1,4 +1,4 @@
-import { useState } from 'preact/hooks';
+import { useMemo, useState } from 'preact/hooks';
 import { SessionLink } from '../components/SessionLink';
 import { formatDuration } from '../format/duration';
 import { formatTokens } from '../format/tokens';
@@ -28,7 +28,7 @@ export function windowStart(startMs: number, now: number): string {
 /** Every window so far, newest first: when it started, how long it was used, its tokens, cost and top session. */
 export function PastWindows({ windows, showCost, now, findSession, onOpenSession }: PastWindowsProps) {
   const [all, setAll] = useState(false);
-  const newest = [...windows].reverse();
+  const newest = useMemo(() => [...windows].reverse(), [windows]);
   const shown = all ? newest : newest.slice(0, FIRST_SHOWN);
   return (
     <div class="past-windows">

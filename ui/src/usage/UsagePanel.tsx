@@ -1,4 +1,4 @@
-import { useState } from 'preact/hooks';
+import { useMemo, useState } from 'preact/hooks';
 import { SessionLink } from '../components/SessionLink';
 import { formatTokens } from '../format/tokens';
 import { formatUsd } from '../format/usd';
@@ -47,7 +47,8 @@ function WeekFigures({ week, showCost }: { week: WeekUsage; showCost: boolean })
 export function UsagePanel({ report, failure, settings, sessions, now, onOpenSession }: UsagePanelProps) {
   const [showPast, setShowPast] = useState(false);
   const { showCost, usageLimits } = settings;
-  const findSession = sessionFinder(sessions);
+  // The panel is drawn again every second, for its countdown; the history's sessions seldom change.
+  const findSession = useMemo(() => sessionFinder(sessions), [sessions]);
   if (report === null) {
     return (
       <section class="panel usage-panel" aria-labelledby="usage-title">
