@@ -238,10 +238,13 @@ std::string exchange(std::string_view sessionId, std::string_view model) {
 
 // Starts the app and yields its scan line, once the scan has also stored what it found, so the
 // next start can be served from the store.
-std::optional<std::string> scanOnce(const std::vector<std::string>& env) {
+// Starts the app over `env` until its scan is shown and stored, and gives its scan line.
+// `whileShown` looks at the app's process once the scan is on screen.
+std::optional<std::string> scanOnce(const std::vector<std::string>& env, const std::function<void(pid_t)>& whileShown = {}) {
   const App app = spawnApp(env);
   StderrLines lines(app.stderrFd);
   std::optional<std::string> scan = lines.next("scan: ", std::chrono::seconds(120));
+  if (scan.has_value() && whileShown) whileShown(app.pid);
   if (scan.has_value() && !lines.next("scan stored: ", std::chrono::seconds(60)).has_value()) scan.reset();
   stop(app);
   return scan;
@@ -269,8 +272,18 @@ TEST(AppSmoke, ThePageScansTheHistoryInsideTheAppAndKeepsItsRecordsForTheNextSta
   home.write(".claude/projects/stray.jsonl", exchange("s", "claude-haiku-4-5-20251001"));
   const auto env = environmentWith({{"HOME", home.path()}, {"TALLYWISE_LOG", "scan"}});
 
-  const std::optional<std::string> cold = scanOnce(env);
+  // The page draws with the CPU: the window's process never loads the system's GL driver, which
+  // with llvmpipe is all of LLVM.
+  std::string glLibraries = "unread";
+  const std::optional<std::string> cold = scanOnce(env, [&](pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    glLibraries.clear();
+    for (std::string line; std::getline(maps, line);) {
+      if (line.find("libEGL_mesa") != std::string::npos || line.find("_dri.so") != std::string::npos) glLibraries += line + "\n";
+    }
+  });
   ASSERT_TRUE(cold.has_value()) << "the first start logs its scan";
+  EXPECT_EQ(glLibraries, "");
   EXPECT_TRUE(cold->starts_with(scanLine(4, bytes, 0))) << *cold;
   EXPECT_TRUE(cold->ends_with(" ms")) << *cold;
 

@@ -2,6 +2,7 @@
 
 #include "export_command.h"
 #include "usage_notice_command.h"
+#include "web_view_environment.h"
 
 #include <gio/gio.h>
 
@@ -20,8 +21,12 @@ CommandResult openUrl(const Json& args) {
   const std::string& url = args["url"].get_ref<const std::string&>();
   const char* scheme = g_uri_peek_scheme(url.c_str());  // lower case, owned by GLib
   if (scheme == nullptr || std::find(kOpenedSchemes.begin(), kOpenedSchemes.end(), scheme) == kOpenedSchemes.end()) return Failure{"open_url: only http, https, mailto and tel links are opened"};
+  GAppLaunchContext* context = g_app_launch_context_new();
+  for (const std::string& name : webViewVariables()) g_app_launch_context_unsetenv(context, name.c_str());
   GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
+  const bool opened = g_app_info_launch_default_for_uri(url.c_str(), context, &error);
+  g_object_unref(context);
+  if (!opened) {
     Failure failure{std::string("open_url: ") + error->message};
     g_error_free(error);
     return failure;
@@ -35,8 +40,12 @@ CommandResult startAgain(const std::filesystem::path& program, const std::vector
   std::vector<gchar*> args{const_cast<gchar*>(program.c_str())};
   for (std::size_t i = 1; i < argv.size(); ++i) args.push_back(const_cast<gchar*>(argv[i].c_str()));
   args.push_back(nullptr);
+  // The new process sets the web view's variables itself, so that it knows them for its own.
+  gchar** environment = g_get_environ();
+  for (const std::string& name : webViewVariables()) environment = g_environ_unsetenv(environment, name.c_str());
   GError* error = nullptr;
-  const bool started = g_spawn_async(nullptr, args.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error);
+  const bool started = g_spawn_async(nullptr, args.data(), environment, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error);
+  g_strfreev(environment);
   if (!started) {
     Failure failure{std::string("process_restart: ") + error->message};
     g_error_free(error);

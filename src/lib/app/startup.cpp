@@ -7,6 +7,7 @@
 #include "shell.h"
 #include "shell_commands.h"
 #include "tray.h"
+#include "web_view_environment.h"
 
 namespace tallywise {
 namespace {
@@ -28,6 +29,7 @@ void toggle(Shell& shell) {
 }  // namespace
 
 int runApp(int argc, char** argv) {
+  setWebViewEnvironment();
   const std::filesystem::path program = runningProgram();
   std::unique_ptr<Shell> shell;
   // The history's listing is made while the window opens and the page loads, which is when

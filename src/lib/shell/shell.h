@@ -33,7 +33,8 @@ class Shell {
   // visible, the application icon as default window icon, showing the page's index.html from
   // the embedded assets. The app is one instance per session bus: when another already runs,
   // it is asked to present its window, and the result is null. Fails with a one-line reason
-  // when there is no display or no icon. Main thread only, once per process.
+  // when there is no display or no icon. Main thread only, once per process, after
+  // setWebViewEnvironment.
   static Result<std::unique_ptr<Shell>> open(ShellOptions options);
   ~Shell();
   Shell(const Shell&) = delete;

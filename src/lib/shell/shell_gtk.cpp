@@ -77,12 +77,6 @@ Shell::~Shell() {
 }
 
 Result<std::unique_ptr<Shell>> Shell::open(ShellOptions options) {
-  // The window draws with the CPU (see the web view's settings below), so neither GTK's GL
-  // probe nor WebKit's DMA-BUF renderer has anything to offer it, and both had the main thread
-  // load and probe the system's GL driver (with llvmpipe, all of LLVM) before the page could
-  // start loading. What the user has set stays.
-  g_setenv("GDK_GL", "disable", FALSE);
-  g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   g_set_prgname(kProgramName);
   g_set_application_name(std::string(kProductName).c_str());
   if (!gtk_init_check(nullptr, nullptr)) return Failure{"cannot open a display (neither DISPLAY nor WAYLAND_DISPLAY works)"};
