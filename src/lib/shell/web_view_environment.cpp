@@ -15,7 +15,7 @@ constexpr std::array<std::pair<const char*, const char*>, 3> kWebViewVariables =
     // window.
     {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"},
     // Without a render node named, WebKit initialised EGL in this process to find one for the
-    // web process (about 55 MB resident, and the web process's start waited on it). Only the
+    // web process (about 50 MB resident, and the web process's start waited on it). Only the
     // DMA-BUF renderer allocates there; a node that names no device leaves it unused.
     {"WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null"},
 }};
