@@ -1,6 +1,6 @@
-import { amounts, limitPercent, limitTone, resetsIn } from './usageText';
 import { useClock } from '../live/useClock';
 import type { UsageReport } from '../records';
+import { amounts, limitPercent, limitTone, resetsIn } from './usageText';
 import './Usage.css';
 
 /** The current window in one line, leading to the Live Coach's panel. */
