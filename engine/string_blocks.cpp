@@ -48,15 +48,22 @@ __attribute__((target("avx2"))) inline scan::StringMasks stringMasksAvx2(const c
   return masks;
 }
 
-// scan::EscapeLetters of 32 bytes, in their low half.
+// scan::EscapeLetters of 32 bytes, in their low half. A letter is told by its two nibbles: each
+// high nibble that starts a letter (2, 5, 6, 7) has a bit, and the low nibble's entry holds the
+// bits of the high nibbles it makes a letter with; bytes from 0x80 have no bit.
 __attribute__((target("avx2"))) inline scan::EscapeLetters escapeLetters32(const char* p) {
   const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  //                                       "/  \  b  f  n  r  t  u
+  const __m256i byLow = _mm256_setr_epi8(0, 0, 0x0D, 0, 0x08, 0x08, 0x04, 0, 0, 0, 0, 0, 0x02, 0, 0x04, 0x01,
+                                         0, 0, 0x0D, 0, 0x08, 0x08, 0x04, 0, 0, 0, 0, 0, 0x02, 0, 0x04, 0x01);
+  const __m256i byHigh = _mm256_setr_epi8(0, 0, 0x01, 0, 0, 0x02, 0x04, 0x08, 0, 0, 0, 0, 0, 0, 0, 0,
+                                          0, 0, 0x01, 0, 0, 0x02, 0x04, 0x08, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i low = _mm256_shuffle_epi8(byLow, _mm256_and_si256(v, nibble));
+  const __m256i high = _mm256_shuffle_epi8(byHigh, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
+  const __m256i none = _mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256());
   const __m256i u = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('u'));
-  __m256i letters = u;
-  for (const char c : {'"', '\\', '/', 'b', 'f', 'n', 'r', 't'}) {
-    letters = _mm256_or_si256(letters, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c)));
-  }
-  return {static_cast<std::uint32_t>(_mm256_movemask_epi8(letters)), static_cast<std::uint32_t>(_mm256_movemask_epi8(u))};
+  return {~static_cast<std::uint32_t>(_mm256_movemask_epi8(none)), static_cast<std::uint32_t>(_mm256_movemask_epi8(u))};
 }
 
 // scan::EscapeLetters of a block from two 32-byte loads.

@@ -121,6 +121,20 @@ TEST(StringScan, AgreesWithTheGrammarAtEveryBlockOffset) {
   }
 }
 
+TEST(StringScan, AgreesWithTheGrammarOnEveryByteAfterABackslash) {
+  // The letters an escape may use are told apart by lookup in the wider lanes: every byte, in
+  // the first and the second half of a block scanned inline and of one a scanner of long
+  // strings reads.
+  for (int byte = 0; byte < 256; ++byte) {
+    for (const std::size_t offset : {3, 40, 70, 100}) {
+      const std::string text =
+          std::string(offset, 'a') + '\\' + static_cast<char>(byte) + "0041\"" + std::string(70, 'b');
+      const std::string why = difference(text, 0);
+      ASSERT_EQ(why, "") << "byte " << byte << " at " << offset;
+    }
+  }
+}
+
 TEST(StringScan, AgreesWithTheGrammarOnTheRealTranscripts) {
   const fs::path real = TALLYWISE_REAL_FIXTURES;
   if (!fs::is_directory(real)) GTEST_SKIP() << "no real transcripts on this machine";
