@@ -140,23 +140,31 @@ BlockRunScanner fastestBlockRunScanner();
 // p is just past the opening quote. Validates the string and fills out; returns the position
 // past the closing quote. Works on 64-byte blocks, escapes and all found from the block's bit
 // masks (escapedBytes), so texts dense with escapes (code, logs) cost what prose costs. A
-// string that one 16-byte lane does not settle goes on in `blocks` (the fastest scanner unless
-// given). The last few bytes go through a copy padded with a byte that is nothing special.
+// string that the first 16-byte lanes do not settle goes on in `blocks` (the fastest scanner
+// unless given). The last few bytes go through a copy padded with a byte that is nothing special.
 inline const char* scanString(const char* p, const char* end, RawString& out, BlockRunScanner blocks = nullptr) {
   out.begin = p;
   out.escaped = false;
-  // Member names, ids and times mostly close within 16 bytes with nothing to settle before the
-  // quote: one lane answers for them.
-  if (end - p >= 16) {
-    const std::uint64_t stops = scan::bits16(scan::stringStops(scan::load16(p)));
-    if (stops != 0 && p[scan::lowestBit(stops)] == '"') {
-      out.end = p + scan::lowestBit(stops);
+  // Member names, ids, times and paths mostly close within a block with nothing to settle
+  // before the quote: up to four lanes answer for them inline. A backslash or a control
+  // character first sends the string on to the blocks from its lane, where no escape is
+  // carried in yet. The quote is told from the lane masks rather than by reading the byte
+  // back, since the next token's position waits on this answer.
+  const char* from = p;
+  for (int lane = 0; lane < 4 && end - from >= 16; ++lane, from += 16) {
+    const scan::Bytes16 v = scan::load16(from);
+    const std::uint64_t stops = scan::bits16(scan::stringStops(v));
+    if (stops == 0) continue;
+    const std::uint64_t quotes = scan::bits16(reinterpret_cast<scan::Bytes16>(v == '"'));
+    if ((stops & -stops & quotes) != 0) {
+      out.end = from + scan::lowestBit(quotes);
       return out.end + 1;
     }
+    break;
   }
   std::uint64_t carry = 0;
-  BlockRun run{p, BlockEnd::open, 0};
-  if (end - p >= 64) run = (blocks != nullptr ? blocks : fastestBlockRunScanner())(p, end, carry, out.escaped);
+  BlockRun run{from, BlockEnd::open, 0};
+  if (end - from >= 64) run = (blocks != nullptr ? blocks : fastestBlockRunScanner())(from, end, carry, out.escaped);
   if (run.verdict == BlockEnd::invalid) return nullptr;
   if (run.verdict == BlockEnd::closed) {
     out.end = run.block + run.quote;

@@ -108,10 +108,11 @@ TEST(StringScan, AgreesWithTheGrammarOnTextsDenseWithEscapes) {
 }
 
 TEST(StringScan, AgreesWithTheGrammarAtEveryBlockOffset) {
-  // A backslash run of every length ending just before, at and after the first block's end
-  // (scanned inline) and the second's (scanned by a scanner of long strings).
+  // A backslash run of every length at every offset around the first blocks' ends. The
+  // inline lanes hand a string on at the lane of its first backslash, so the block ends a run
+  // may straddle fall at 64 bytes past any lane.
   for (std::size_t run = 1; run <= 5; ++run) {
-    for (std::size_t offset = 56; offset <= 136; offset += offset == 72 ? 48 : 1) {
+    for (std::size_t offset = 40; offset <= 136; ++offset) {
       for (const char* rest : {"\"tail\"", "n\"", "u00e9\"", "u00\"", "q\"", "\x01\""}) {
         const std::string text = std::string(offset, 'a') + std::string(run, '\\') + rest + std::string(70, 'b');
         const std::string why = difference(text, 0);
