@@ -73,8 +73,13 @@ bool LineReader::array(OnElement&& onElement) {
 }
 
 // Validates any value without recursion: JSON.parse accepts nesting of any depth, and the
-// page's stack is small.
+// page's stack is small. Works on a local cursor, which stays in a register where the member
+// would go through memory at every token.
 bool LineReader::skipValue() {
+  const char* p = p_;
+  const char* const end = end_;
+  const auto at = [&](char c) { return p < end && *p == c; };
+  const auto space = [&] { p = json::skipSpaceInLine(p, end); };
   const std::size_t base = open_.size();
   auto fail = [&] {
     open_.resize(base);
@@ -85,14 +90,14 @@ bool LineReader::skipValue() {
   for (;;) {
     switch (next) {
       case Next::value: {
-        if (p_ == end_) return fail();
-        const char c = *p_;
+        if (p == end) return fail();
+        const char c = *p;
         if (c == '{' || c == '[') {
-          ++p_;
+          ++p;
           space();
           const char closing = c == '{' ? '}' : ']';
           if (at(closing)) {
-            ++p_;
+            ++p;
             next = Next::after;
           } else {
             open_.push_back(closing);
@@ -103,42 +108,47 @@ bool LineReader::skipValue() {
         const char* to = nullptr;
         if (c == '"') {
           json::RawString ignored;
-          to = json::scanString(p_ + 1, end_, ignored);
+          to = json::scanString(p + 1, end, ignored);
         } else if (c == 't') {
-          to = json::scanLiteral(p_, end_, "true");
+          to = json::scanLiteral(p, end, "true");
         } else if (c == 'f') {
-          to = json::scanLiteral(p_, end_, "false");
+          to = json::scanLiteral(p, end, "false");
         } else if (c == 'n') {
-          to = json::scanLiteral(p_, end_, "null");
+          to = json::scanLiteral(p, end, "null");
         } else {
-          to = json::scanNumber(p_, end_);
+          to = json::scanNumber(p, end);
         }
         if (to == nullptr) return fail();
-        p_ = to;
+        p = to;
         next = Next::after;
         continue;
       }
       case Next::name: {
         json::RawString ignored;
-        if (!at('"') || !string(ignored)) return fail();
+        if (!at('"')) return fail();
+        p = json::scanString(p + 1, end, ignored);
+        if (p == nullptr) return fail();
         space();
         if (!at(':')) return fail();
-        ++p_;
+        ++p;
         space();
         next = Next::value;
         continue;
       }
       case Next::after: {
-        if (open_.size() == base) return true;
+        if (open_.size() == base) {
+          p_ = p;
+          return true;
+        }
         space();
         if (at(',')) {
-          ++p_;
+          ++p;
           space();
           next = open_.back() == '}' ? Next::name : Next::value;
           continue;
         }
         if (!at(open_.back())) return fail();
-        ++p_;
+        ++p;
         open_.pop_back();
         continue;
       }

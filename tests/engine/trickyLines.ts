@@ -12,6 +12,7 @@ const VALUES = [
   'true', 'false', 'null', 'True', 'nul', 'nulll', 'tru e', 'NaN', 'Infinity', 'undefined',
   '[]', '[,]', '[1,]', '[1 2]', '{}', '{"a"}', '{"a":}', '{"a":1,}', '{1:2}', "{'a':1}",
   '[[[]]]', '[ 1 , 2 ]', '[\t1\r]', '[\u000b1]', '[\u00a01]', '{"a":1 ,"a":[2]}',
+  '{ "a" : 1 , "b" :\t[ ] }', '{"a"\r:{ "b" : "c" }}', '{"a" :}', '{"a" 1}',
   '[{"type":"text","text":"a"},{"type":"text","text":"bc"}]',
   '[{"type":"text","text":"x"},{"type":"tool_result","content":[{"type":"text","text":"y"}]}]',
   '[{"text":"late type","type":"text"},{"type":"text","text":1},{"type":"text","text":"😀","text":"ab"}]',
