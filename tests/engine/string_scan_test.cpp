@@ -124,8 +124,8 @@ TEST(StringScan, AgreesWithTheGrammarAtEveryBlockOffset) {
 
 TEST(StringScan, AgreesWithTheGrammarOnEveryByteAfterABackslash) {
   // The letters an escape may use are told apart by lookup in the wider lanes: every byte, in
-  // the first and the second half of a block scanned inline and of one a scanner of long
-  // strings reads.
+  // the first and the second half of the block a scanner of long strings takes the string on
+  // at.
   for (int byte = 0; byte < 256; ++byte) {
     for (const std::size_t offset : {3, 40, 70, 100}) {
       const std::string text =
