@@ -29,6 +29,7 @@ marker=share/tallywise/tarball-install
 info="$(dpkg-deb --info "$deb")"
 grep -qx ' Package: tallywise' <<<"$info" || fail "the .deb is not the package tallywise"
 grep -q '^ Depends: .*libwebkit2gtk-4\.1-0' <<<"$info" || fail "the .deb does not depend on WebKitGTK"
+grep -q '^ Depends: .*libcurl4 (>= 7\.85\.0)' <<<"$info" || fail "the .deb does not depend on libcurl"
 contents="$(dpkg-deb --contents "$deb" | awk '{print $6}')"
 for path in "${shipped[@]}"; do
   grep -qxF "./usr/$path" <<<"$contents" || fail "the .deb lacks /usr/$path"

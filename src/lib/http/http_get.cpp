@@ -1,10 +1,8 @@
 #include "http_get.h"
 
-#include <curl/curl.h>
-
 #include <memory>
-#include <mutex>
 
+#include "curl_library.h"
 #include "identity.h"
 
 namespace tallywise {
@@ -13,11 +11,8 @@ namespace {
 constexpr long kConnectTimeoutSeconds = 30;
 constexpr double kClockSlackMs = 100;
 
-struct UrlCleanup {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-
 struct Transfer {
+  const CurlLibrary* lib = nullptr;
   const HttpRequest* request = nullptr;
   CURL* curl = nullptr;
   HttpResponse response;
@@ -32,10 +27,10 @@ bool successful(long status) { return status >= 200 && status < 300; }
 void startBody(Transfer& transfer) {
   transfer.bodyStarted = true;
   long status = 0;
-  curl_easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
+  transfer.lib->easyGetinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
   if (!successful(status) || !transfer.request->onBodyStart) return;
   curl_off_t length = -1;
-  curl_easy_getinfo(transfer.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  transfer.lib->easyGetinfo(transfer.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   transfer.request->onBodyStart(length < 0 ? std::nullopt : std::optional<std::uint64_t>(static_cast<std::uint64_t>(length)));
 }
 
@@ -50,7 +45,7 @@ std::size_t receive(char* data, std::size_t one, std::size_t count, void* user) 
   }
   transfer.received += size;
   long status = 0;
-  curl_easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
+  transfer.lib->easyGetinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
   if (successful(status) && request.onBody) {
     if (Result<std::monostate> kept = request.onBody({data, size}); !kept.ok()) {
       transfer.sinkFailure = kept.error();
@@ -74,7 +69,7 @@ std::string failureText(const Transfer& transfer, CURLcode code, const char* err
     // Both limits end the transfer with this code. A stall takes stallSeconds to tell; the time
     // limit ends it at timeLimit (libcurl's clock may read it a hair short).
     double seconds = 0;
-    curl_easy_getinfo(transfer.curl, CURLINFO_TOTAL_TIME, &seconds);
+    transfer.lib->easyGetinfo(transfer.curl, CURLINFO_TOTAL_TIME, &seconds);
     const double ms = seconds * 1000;
     const auto limit = static_cast<double>(request.timeLimit.count());
     const bool stalled = seconds >= static_cast<double>(request.stallSeconds);
@@ -86,25 +81,27 @@ std::string failureText(const Transfer& transfer, CURLcode code, const char* err
              " bytes a second for " + std::to_string(request.stallSeconds) + " s";
     }
   }
-  return errorText[0] != '\0' ? std::string(errorText) : std::string(curl_easy_strerror(code));
+  return errorText[0] != '\0' ? std::string(errorText) : std::string(transfer.lib->easyStrerror(code));
 }
 
 }  // namespace
 
 Result<HttpResponse> httpGet(const HttpRequest& request) {
-  static std::once_flag initialised;
-  std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  const Result<CurlLibrary>& loaded = curlLibrary();
+  if (!loaded.ok()) return Failure{loaded.error() + " (" + request.url + ")"};
+  const CurlLibrary& lib = loaded.value();
 
   // Parsed without guessing a scheme, so a relative URL fails instead of becoming http://.
-  const std::unique_ptr<CURLU, UrlCleanup> url(curl_url());
+  const std::unique_ptr<CURLU, decltype(lib.urlCleanup)> url(lib.url(), lib.urlCleanup);
   if (url == nullptr) return Failure{"the HTTP client cannot start (" + request.url + ")"};
-  if (const CURLUcode code = curl_url_set(url.get(), CURLUPART_URL, request.url.c_str(), 0); code != CURLUE_OK) {
-    return Failure{std::string(curl_url_strerror(code)) + " (" + request.url + ")"};
+  if (const CURLUcode code = lib.urlSet(url.get(), CURLUPART_URL, request.url.c_str(), 0); code != CURLUE_OK) {
+    return Failure{std::string(lib.urlStrerror(code)) + " (" + request.url + ")"};
   }
 
   Transfer transfer;
+  transfer.lib = &lib;
   transfer.request = &request;
-  transfer.curl = curl_easy_init();
+  transfer.curl = lib.easyInit();
   if (transfer.curl == nullptr) return Failure{"the HTTP client cannot start (" + request.url + ")"};
   CURL* curl = transfer.curl;
 
@@ -112,41 +109,41 @@ Result<HttpResponse> httpGet(const HttpRequest& request) {
   const std::string userAgent = std::string(kProductName) + "/" + std::string(kVersion);
   char errorText[CURL_ERROR_SIZE] = "";
   curl_slist* headers = nullptr;
-  for (const std::string& header : request.headers) headers = curl_slist_append(headers, header.c_str());
+  for (const std::string& header : request.headers) headers = lib.slistAppend(headers, header.c_str());
 
-  curl_easy_setopt(curl, CURLOPT_CURLU, url.get());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+  lib.easySetopt(curl, CURLOPT_CURLU, url.get());
+  lib.easySetopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
+  lib.easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
   // One request per connection: HTTP/2's multiplexing has nothing to share.
-  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, request.maxRedirects);
-  if (request.timeLimit.count() > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeLimit.count()));
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM for DNS timeouts
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, request.stallBytesPerSecond);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, request.stallSeconds);
+  lib.easySetopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  lib.easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  lib.easySetopt(curl, CURLOPT_MAXREDIRS, request.maxRedirects);
+  if (request.timeLimit.count() > 0) lib.easySetopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeLimit.count()));
+  lib.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM for DNS timeouts
+  lib.easySetopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+  lib.easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, request.stallBytesPerSecond);
+  lib.easySetopt(curl, CURLOPT_LOW_SPEED_TIME, request.stallSeconds);
   // A stated length past the limit is refused before any of the body is read.
-  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
-  if (request.sendsUserAgent) curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent.c_str());
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, receive);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+  lib.easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
+  if (request.sendsUserAgent) lib.easySetopt(curl, CURLOPT_USERAGENT, userAgent.c_str());
+  lib.easySetopt(curl, CURLOPT_HTTPHEADER, headers);
+  lib.easySetopt(curl, CURLOPT_ERRORBUFFER, errorText);
+  lib.easySetopt(curl, CURLOPT_WRITEFUNCTION, receive);
+  lib.easySetopt(curl, CURLOPT_WRITEDATA, &transfer);
 
-  const CURLcode code = curl_easy_perform(curl);
+  const CURLcode code = lib.easyPerform(curl);
   std::string reason;
   if (code == CURLE_OK) {
     if (!transfer.bodyStarted) startBody(transfer);  // an empty body still starts and ends
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &transfer.response.status);
+    lib.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &transfer.response.status);
     const char* type = nullptr;
-    curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type);
+    lib.easyGetinfo(curl, CURLINFO_CONTENT_TYPE, &type);
     if (type != nullptr) transfer.response.contentType = type;
   } else {
     reason = failureText(transfer, code, errorText);
   }
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
+  lib.slistFreeAll(headers);
+  lib.easyCleanup(curl);
 
   if (code == CURLE_OK) return std::move(transfer.response);
   return Failure{reason + " (" + request.url + ")"};
