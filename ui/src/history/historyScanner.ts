@@ -42,9 +42,12 @@ export interface SkippedFile {
 // between progress reports and between store writes, and its count bounds the reply's size.
 const BATCH_BYTES = 64 * 1024 * 1024;
 const BATCH_FILES = 256;
-// With the next batch already asked for, the host's cores work on it while a reply crosses to
-// the page and the page asks again; more in flight would only queue in the host.
-const BATCHES_IN_FLIGHT = 2;
+// With later batches already asked for, the host's cores work on them while a reply crosses to
+// the page and the page takes it in. The host serves the batches it holds in the order they came,
+// on one shared thread per core, so those queued behind never delay the first. On a first
+// launch the host has parsed the files ahead and each batch costs it a few milliseconds, so
+// the round trips are most of the wait, and they overlap only when several are in flight.
+const BATCHES_IN_FLIGHT = 8;
 
 /** The listing's misses cut into consecutive batches of indices, in listing order. */
 function batchesOf(listing: readonly TranscriptInfo[], misses: readonly number[]): number[][] {
