@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <memory>
 #include <thread>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "ipc.h"
 #include "model_catalog.h"
 #include "os_error.h"
+#include "parse_ahead.h"
 #include "record_json.h"
 #include "session_summary.h"
 #include "temp_home.h"
@@ -191,6 +194,32 @@ TEST(SummarizeTranscripts, TakesAParseMadeAheadOnlyForAFileListedAsItWasParsed) 
   for (const Json& summary : now.value()) {
     EXPECT_EQ(summary["usage"]["output"], summary["sessionId"] == "b" ? 40 : 20) << summary.dump();
   }
+}
+
+// The parse ahead runs only on idle cores, so a busy machine may keep it from a file it began
+// for long: whoever asks for that file then parses it, and the parse ahead's is dropped.
+TEST(ParseAhead, NeverHasTheAskerWaitForAFileStillBeingParsed) {
+  const TranscriptInfo held{.path = "p/held.jsonl", .project = "p", .sessionId = "held", .size = 10, .mtimeMs = 1};
+  const TranscriptInfo next{.path = "p/next.jsonl", .project = "p", .sessionId = "next", .size = 10, .mtimeMs = 1};
+  auto entered = std::make_shared<std::promise<void>>();
+  std::future<void> parsing = entered->get_future();
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
+  const std::shared_ptr<ParseAhead> ahead = ParseAhead::start(
+      "/nowhere", {held, next}, kParseAheadMaxBytes,
+      [entered, released, heldPath = held.path](const std::string&, const TranscriptInfo& entry) {
+        if (entry.path == heldPath) {
+          entered->set_value();
+          released.wait();
+        }
+        return std::optional<ParsedTranscript>(ParsedTranscript{});
+      });
+  parsing.wait();
+  EXPECT_FALSE(ahead->take(held).has_value());
+  release.set_value();
+  // Once the held parse ends, the slot stays taken: nothing is handed over twice.
+  ahead->take(next);
+  EXPECT_FALSE(ahead->take(held).has_value());
 }
 
 TEST(SummarizeTranscripts, AFileWithoutLineEndsCostsOnlyItself) {

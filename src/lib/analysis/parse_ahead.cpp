@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include "idle_priority.h"
 #include "open_transcript.h"
 #include "transcript_analysis.h"
 
@@ -13,25 +14,36 @@ namespace {
 
 constexpr std::chrono::seconds kUnclaimedLifetime{60};
 
+std::optional<ParsedTranscript> parseFromDisk(const std::string& root, const TranscriptInfo& entry) {
+  const Result<OpenFile> file = openTranscript(root, entry.path);
+  if (!file.ok()) return std::nullopt;
+  Result<ParsedTranscript> read = parseTranscriptFile(file.value());
+  if (!read.ok()) return std::nullopt;
+  return std::move(read).value();
+}
+
 }  // namespace
 
-ParseAhead::ParseAhead(std::string root, std::vector<TranscriptInfo> entries, std::uint64_t maxBytes)
-    : root_(std::move(root)), maxBytes_(maxBytes) {
+ParseAhead::ParseAhead(std::string root, std::vector<TranscriptInfo> entries, std::uint64_t maxBytes, Parse parse)
+    : root_(std::move(root)), maxBytes_(maxBytes), parse_(parse ? std::move(parse) : Parse(parseFromDisk)) {
   slots_.reserve(entries.size());
   for (TranscriptInfo& entry : entries) {
     byPath_.emplace(entry.path, slots_.size());
-    slots_.push_back(Slot{.entry = std::move(entry)});
+    slots_.push_back(Slot{.entry = std::move(entry), .state = State::pending, .parsed = std::nullopt});
   }
 }
 
 std::shared_ptr<ParseAhead> ParseAhead::start(std::string root, std::vector<TranscriptInfo> entries,
-                                              std::uint64_t maxBytes) {
-  std::shared_ptr<ParseAhead> ahead(new ParseAhead(std::move(root), std::move(entries), maxBytes));
+                                              std::uint64_t maxBytes, Parse parse) {
+  std::shared_ptr<ParseAhead> ahead(new ParseAhead(std::move(root), std::move(entries), maxBytes, std::move(parse)));
   std::thread([ahead] { ahead->run(); }).detach();
   return ahead;
 }
 
 void ParseAhead::run() {
+  // On a first launch this parse and WebKit's start would otherwise share the cores: the page
+  // arrived 80 ms later for it, and asks for the files only after that.
+  runOnlyWhenIdle();
   std::uint64_t bytes = 0;
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     TranscriptInfo entry;
@@ -46,18 +58,15 @@ void ParseAhead::run() {
     }
     std::optional<ParsedTranscript> parsed;
     try {
-      const Result<OpenFile> file = openTranscript(root_, entry.path);
-      if (file.ok()) {
-        Result<ParsedTranscript> read = parseTranscriptFile(file.value());
-        if (read.ok()) parsed = std::move(read).value();
-      }
+      parsed = parse_(root_, entry);
     } catch (const std::bad_alloc&) {
       // Left to the caller, which fails the file alone if memory is still short.
     }
     const std::lock_guard lock(mutex_);
+    // A slot taken meanwhile was parsed by its taker.
+    if (slots_[i].state != State::parsing) continue;
     slots_[i].parsed = std::move(parsed);
     slots_[i].state = State::parsed;
-    parsed_.notify_all();
   }
   // What was not reached is parsed by whoever asks for it, and what nobody asked for within a
   // minute (the page had a store after all) is let go.
@@ -71,7 +80,7 @@ void ParseAhead::run() {
     }
     return true;
   };
-  parsed_.wait_for(lock, kUnclaimedLifetime, allTaken);
+  taken_.wait_for(lock, kUnclaimedLifetime, allTaken);
   for (Slot& slot : slots_) {
     slot.state = State::gone;
     slot.parsed.reset();
@@ -81,18 +90,18 @@ void ParseAhead::run() {
 std::optional<ParsedTranscript> ParseAhead::take(const TranscriptInfo& entry) {
   const auto found = byPath_.find(entry.path);
   if (found == byPath_.end()) return std::nullopt;
-  std::unique_lock lock(mutex_);
+  const std::lock_guard lock(mutex_);
   Slot& slot = slots_[found->second];
-  parsed_.wait(lock, [&] { return slot.state != State::parsing; });
-  // Whatever happens now, the slot is done with: a pending one is never parsed ahead.
+  // Whatever happens now, the slot is done with: a pending one is never parsed ahead, and the
+  // parse of one being parsed is dropped when it ends.
   const State was = std::exchange(slot.state, State::gone);
   if (was != State::parsed || slot.entry.size != entry.size || slot.entry.mtimeMs != entry.mtimeMs) {
     slot.parsed.reset();
-    parsed_.notify_all();
+    taken_.notify_all();
     return std::nullopt;
   }
   std::optional<ParsedTranscript> parsed = std::exchange(slot.parsed, std::nullopt);
-  parsed_.notify_all();
+  taken_.notify_all();
   return parsed;
 }
 
