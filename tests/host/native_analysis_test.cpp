@@ -217,7 +217,8 @@ TEST(ParseAhead, NeverHasTheAskerWaitForAFileStillBeingParsed) {
   parsing.wait();
   EXPECT_FALSE(ahead->take(held).has_value());
   release.set_value();
-  // Once the held parse ends, the slot stays taken: nothing is handed over twice.
+  // Whether or not the held parse has ended by now, the slot stays taken: nothing is handed
+  // over twice.
   ahead->take(next);
   EXPECT_FALSE(ahead->take(held).has_value());
 }

@@ -1,7 +1,7 @@
 // libcurl, loaded the first time the host makes a request instead of at every launch: it brings
 // a dozen libraries of its own (TLS, LDAP, SSH, RTMP...) that the loader would otherwise map
-// and relocate before the window can open, and that stay resident whether or not the user ever
-// checks for an update.
+// and relocate before the window can open. The page's first requests come after its history is
+// on screen.
 #pragma once
 
 #include <curl/curl.h>
